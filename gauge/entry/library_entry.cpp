@@ -1,0 +1,1 @@
+// The library's entry point: the platform layer supplies it where the system needs one.

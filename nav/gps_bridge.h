@@ -1,0 +1,61 @@
+// Access to the simulator's GPS module "fs9gps" through its property objects.
+#pragma once
+
+#include <cstdint>
+
+#include "gauge/gauge_api.h"
+#include "nav/records.h"
+
+namespace nav {
+
+enum PendingRequest : int32_t {
+    kNoRequest = 0,
+    kAirportRequest = 1,
+    kVorRequest = 2,
+    kNdbRequest = 3,
+    kFacilityRequest = 4,
+};
+
+class GpsBridge {
+  public:
+    // Obtains the three interface objects through the gauge interface.
+    GpsBridge();
+    ~GpsBridge();
+    GpsBridge(const GpsBridge&) = delete;
+    GpsBridge& operator=(const GpsBridge&) = delete;
+
+    // Property accessors by name; the id is looked up every time.
+    double getNumber(const char* property) const;
+    const char* getString(const char* property) const;  // owned by the module, may be null
+    void setNumber(const char* property, double value) const;
+    void setString(const char* property, const char* value) const;
+
+    // Facility requests; each replaces any request in progress.
+    void requestAirport(const char* ident);
+    void requestVor(const char* icao);
+    void requestNdb(const char* icao);
+    void requestFacility(const char* icao);
+
+    // Collects a completed request; called by every update.
+    void pollRequest();
+
+    // A request is complete when nothing is pending and a result is there.
+    bool requestComplete() const { return pendingRequest == kNoRequest && result != nullptr; }
+
+    // Drops the interface pointers and the request (destruction of the FMC).
+    void detach();
+
+    gauge::AircraftCCallback* aircraftCallback = nullptr;
+    gauge::PanelCCallback* propertyDirectory = nullptr;
+    gauge::GaugeCCallback* propertyAccess = nullptr;
+    int32_t pendingRequest = kNoRequest;
+    const void* result = nullptr;  // &requestedAirport or &requestedNavaid
+    AirportInfo requestedAirport{};
+    NavaidInfo requestedNavaid{};
+    double requestStartTime = 0.0;  // simulation time the pending request was written
+
+  private:
+    int32_t propertyId(const char* property) const;
+};
+
+}  // namespace nav
