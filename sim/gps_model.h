@@ -13,7 +13,7 @@ struct AircraftState {
 };
 
 class GpsModel {
-public:
+  public:
     virtual ~GpsModel() = default;
 
     // Property directory: name -> id; false (id -1) for a name the model does not know.
@@ -42,5 +42,14 @@ public:
         (void)speedKt;
     }
 };
+
+}  // namespace sim
+
+#include <memory>
+
+namespace sim {
+
+// The model the stand-in serves under "fs9gps".
+std::unique_ptr<GpsModel> createGpsModel();
 
 }  // namespace sim
