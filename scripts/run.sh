@@ -1,0 +1,28 @@
+#!/usr/bin/env bash
+# The main job: builds if needed, then runs the CDU server stand-in in this terminal and the
+# simulator stand-in with the gauge library behind it. Type key words at the CDU prompt.
+#   scripts/run.sh [airbus|boeing] [extra tavisk-sim options...]
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+look="${1:-airbus}"
+shift || true
+
+bash scripts/install-deps.sh
+cmake --preset release > /dev/null
+cmake --build --preset release --target TaviskMobile tavisk-sim tavisk-cdu
+
+bin=build/release/bin
+log=build/release/tavisk-sim.log
+# The gauge logs only with "Debug" set; keep the demo's own registry file beside the build.
+registry=build/release/registry.ini
+if [ -z "${TAVISK_REGISTRY_FILE:-}" ]; then
+    printf '[HKEY_CURRENT_USER\\SOFTWARE\\Orrimel\\TaviskMobile\\1.0]\nDebug=1\n' > "$registry"
+    export TAVISK_REGISTRY_FILE="$PWD/$registry"
+fi
+# The gauge retries its connection every 200 ms, so the simulator may start first.
+"$bin/tavisk-sim" --gauge "$bin/libTaviskMobile.so" --look "$look" "$@" 2> "$log" &
+simulator=$!
+trap 'kill $simulator 2>/dev/null || true; wait $simulator 2>/dev/null || true' EXIT
+echo "Simulator stand-in running (log: $log). Type key words (MENU, INIT, DATA, lsk1, A, clear ...); Ctrl-D ends." >&2
+"$bin/tavisk-cdu" --port 3001 --look "$look"
