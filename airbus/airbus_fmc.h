@@ -13,6 +13,9 @@ constexpr uint32_t kGreen = 0x0000FF00;
 constexpr uint32_t kCyan = 0x00FFFF00;
 constexpr uint32_t kAmber = 0x001496FF;
 
+// Direction of the next AIRPORT key press; belongs to the module and outlives the FMC.
+inline bool airportKeyToggle = false;
+
 enum Page : int32_t {
     kDataIndexPage = 0,
     kFlightPlanPage = 1,
@@ -55,8 +58,8 @@ class AirbusFMC : public fmc::FMC {
     // Function keys that need more than a page change.
     void directKey();
     void airportKey();
-    void upKey();
-    void downKey();
+    void upKey();    // scroll forward: later entries come into view
+    void downKey();  // scroll back
 
     // Scroll indicators of the page message ("U" and "D").
     bool moreBelow() const;
@@ -68,6 +71,18 @@ class AirbusFMC : public fmc::FMC {
     uint32_t fplnTop = 0;
 
   private:
+    // The list the UP and DOWN keys move on the current page.
+    struct Scroll {
+        bool present;     // the page scrolls now
+        uint32_t top;     // its first-row field
+        uint32_t length;  // entries in the list
+        uint32_t bottom;  // lowest value of the first-row field
+        uint32_t span;    // the list moves forward while top + span < length
+    };
+    Scroll scroll() const;
+    void setScrollTop(uint32_t top);
+    uint32_t activeWaypoint() const;
+
     void renderMenu();
     void renderRadioNav();
     void flightPlanPageKey(int key);

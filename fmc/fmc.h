@@ -171,7 +171,7 @@ class FMC {
     uint32_t planCapacity = 0;
     uint32_t lineCount = kLineCount;
     int32_t currentPage = 9;
-    int32_t previousPage = 0;
+    int32_t previousPage = 9;
     bool planActive = false;
     double lastPlanSync = 0.0;
     char initFrom[10] = {};
