@@ -1,0 +1,19 @@
+// Known folders of the user.
+#pragma once
+
+#include <string>
+
+namespace platform {
+
+// The user's documents folder (Windows: CSIDL_PERSONAL; POSIX: $XDG_DOCUMENTS_DIR or ~/Documents).
+// Empty when it cannot be determined.
+std::string documentsFolder();
+
+// The user's application-data folder (Windows: CSIDL_APPDATA; POSIX: $XDG_CONFIG_HOME or
+// ~/.config), created when missing as the Windows shell does. Empty when it cannot be determined.
+std::string applicationDataFolder();
+
+// The separator used to form paths on this platform.
+char pathSeparator();
+
+}  // namespace platform

@@ -1,0 +1,23 @@
+#include "platform/profile.h"
+
+#include <windows.h>
+
+namespace platform {
+
+size_t readProfileString(const char* path, const char* section, const char* key,
+                         const char* defaultValue, char* out, size_t outSize) {
+    if (out == nullptr || outSize == 0) {
+        return 0;
+    }
+    return GetPrivateProfileStringA(section, key, defaultValue, out, static_cast<DWORD>(outSize),
+                                    path);
+}
+
+bool writeProfileString(const char* path, const char* section, const char* key, const char* value) {
+    if (path == nullptr || section == nullptr || key == nullptr || value == nullptr) {
+        return false;
+    }
+    return WritePrivateProfileStringA(section, key, value, path) != FALSE;
+}
+
+}  // namespace platform

@@ -1,0 +1,187 @@
+// Profile files and the POSIX registry file, as the updater and the gauge rely on them.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "platform/profile.h"
+#include "platform/registry.h"
+#include "tests/updater/fixture_tree.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using platform::ProfileFile;
+using platform::setProfileValue;
+
+TEST(ProfileFile, MatchesNamesIgnoringCaseAndTrimsValues) {
+    ProfileFile f;
+    f.parse(
+        "; comment\r\n[FltSim.0]\r\n  Title = Some Plane  \r\nui_Type=\"Quoted\"\r\n"
+        "single='x'\r\nEmpty=\r\n[fltsim.0]\r\ntitle=second section ignored\r\n");
+    std::string v;
+    ASSERT_TRUE(f.get("fltsim.0", "TITLE", v));
+    EXPECT_EQ(v, "Some Plane");
+    ASSERT_TRUE(f.get("FLTSIM.0", "ui_type", v));
+    EXPECT_EQ(v, "Quoted");
+    ASSERT_TRUE(f.get("fltsim.0", "single", v));
+    EXPECT_EQ(v, "x");
+    ASSERT_TRUE(f.get("fltsim.0", "empty", v));
+    EXPECT_EQ(v, "");
+    EXPECT_FALSE(f.get("fltsim.0", "missing", v));
+    EXPECT_FALSE(f.get("fltsim.1", "title", v));
+    EXPECT_FALSE(f.get("", "comment", v));
+}
+
+TEST(ProfileFile, KeysBeforeAnySectionAndCommentLinesAreNotValues) {
+    ProfileFile f;
+    f.parse("orphan=1\n[s]\n;k=commented\nk2=2 ; not a comment inside a value\n");
+    std::string v;
+    EXPECT_FALSE(f.get("s", "orphan", v));
+    EXPECT_FALSE(f.get("s", ";k", v));
+    EXPECT_FALSE(f.get("s", "k", v));
+    ASSERT_TRUE(f.get("s", "k2", v));
+    EXPECT_EQ(v, "2 ; not a comment inside a value");
+}
+
+struct EditCase {
+    const char* name;
+    const char* before;
+    const char* section;
+    const char* key;
+    const char* value;
+    const char* after;
+};
+
+class ProfileEdit : public ::testing::TestWithParam<EditCase> {};
+
+TEST_P(ProfileEdit, ChangesOnlyTheOneLine) {
+    const EditCase& c = GetParam();
+    EXPECT_EQ(setProfileValue(c.before, c.section, c.key, c.value, "\n"), c.after);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ProfileEdit,
+    ::testing::Values(
+        EditCase{"replace_crlf", "; top\r\n[Window00]\r\n  gauge00 = a, 1\r\n\r\n[b]\r\nx=1\r\n",
+                 "WINDOW00", "Gauge00", "new",
+                 "; top\r\n[Window00]\r\n  gauge00=new\r\n\r\n[b]\r\nx=1\r\n"},
+        EditCase{"insert_after_last_entry_keeps_blank_line",
+                 "[a]\nk0=0\n// note\nk1=1\n\n[b]\nx=1\n", "a", "k2", "v",
+                 "[a]\nk0=0\n// note\nk1=1\nk2=v\n\n[b]\nx=1\n"},
+        EditCase{"insert_into_empty_section", "[a]\r\n[b]\r\n", "a", "k", "v",
+                 "[a]\r\nk=v\r\n[b]\r\n"},
+        EditCase{"append_section_crlf", "[a]\r\nk=1\r\n", "GENERAL", "LastUsedVer", "P3D",
+                 "[a]\r\nk=1\r\n[GENERAL]\r\nLastUsedVer=P3D\r\n"},
+        EditCase{"append_after_missing_final_newline", "[a]\nk=1", "a", "j", "2",
+                 "[a]\nk=1\nj=2\n"},
+        EditCase{"new_file", "", "GENERAL", "P3DDir", "/sim", "[GENERAL]\nP3DDir=/sim\n"},
+        EditCase{"only_first_duplicate_section", "[a]\nk=1\n[A]\nk=2\n", "a", "k", "9",
+                 "[a]\nk=9\n[A]\nk=2\n"}),
+    [](const ::testing::TestParamInfo<EditCase>& i) { return std::string(i.param.name); });
+
+class ProfileFiles : public ::testing::Test {
+  protected:
+    tavisk_test::TempDir dir;
+};
+
+TEST_F(ProfileFiles, WriteThenReadBack) {
+    std::string path = dir.file("PanelUpdater.cfg");
+    ASSERT_TRUE(platform::writeProfileString(path.c_str(), "GENERAL", "P3DDir", "C:\\Sim"));
+    ASSERT_TRUE(platform::writeProfileString(path.c_str(), "general", "LastUsedVer", "P3D"));
+    char buf[260];
+    EXPECT_EQ(
+        platform::readProfileString(path.c_str(), "General", "p3ddir", "-NOTD-", buf, sizeof buf),
+        6u);
+    EXPECT_STREQ(buf, "C:\\Sim");
+    platform::readProfileString(path.c_str(), "GENERAL", "FSXDir", "-NOTD-", buf, sizeof buf);
+    EXPECT_STREQ(buf, "-NOTD-");
+    EXPECT_EQ(tavisk_test::readAll(path), "[GENERAL]\nP3DDir=C:\\Sim\nLastUsedVer=P3D\n");
+}
+
+TEST_F(ProfileFiles, ReadCutsToTheBuffer) {
+    std::string path = dir.file("a.cfg");
+    tavisk_test::writeAll(path, "[s]\nk=0123456789\n");
+    char buf[5];
+    EXPECT_EQ(platform::readProfileString(path.c_str(), "s", "k", "", buf, sizeof buf), 4u);
+    EXPECT_STREQ(buf, "0123");
+    EXPECT_EQ(platform::readProfileString(path.c_str(), "s", "none", "-NOTD-", buf, sizeof buf),
+              4u);
+    EXPECT_STREQ(buf, "-NOT");
+}
+
+TEST_F(ProfileFiles, ReadOnlyFileIsNotWritten) {
+    std::string path = dir.file("panel.cfg");
+    tavisk_test::writeAll(path, "[Window00]\nGauge00=x\n");
+    fs::permissions(path, fs::perms::owner_read | fs::perms::group_read);
+    EXPECT_FALSE(platform::writeProfileString(path.c_str(), "Window00", "Gauge01", "y"));
+    EXPECT_EQ(tavisk_test::readAll(path), "[Window00]\nGauge00=x\n");
+    fs::permissions(path, fs::perms::owner_all);
+}
+
+TEST_F(ProfileFiles, WriteIntoMissingFolderFails) {
+    std::string path = dir.file("no/such/folder/panel.cfg");
+    EXPECT_FALSE(platform::writeProfileString(path.c_str(), "a", "b", "c"));
+}
+
+class RegistryFile : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        path = dir.file("registry.ini");
+        tavisk_test::ScopedEnv::set("TAVISK_REGISTRY_FILE", path.c_str());
+    }
+    void TearDown() override { tavisk_test::ScopedEnv::unset("TAVISK_REGISTRY_FILE"); }
+    tavisk_test::TempDir dir;
+    std::string path;
+};
+
+TEST_F(RegistryFile, ReadsDwordsInTheirForms) {
+    tavisk_test::writeAll(path,
+                          "[hkey_current_user\\software\\orrimel\\taviskmobile\\1.0]\r\n"
+                          "debug=1\r\nHex=0x1F\r\nExport=dword:00000010\r\nBad=12abc\r\n"
+                          "Neg=-1\r\nHuge=4294967296\r\nText=hello\r\n");
+    const char* key = "SOFTWARE\\Orrimel\\TaviskMobile\\1.0";
+    uint32_t v = 77;
+    ASSERT_TRUE(platform::readRegistryDword(platform::RegistryRoot::CurrentUser, key, "Debug", v));
+    EXPECT_EQ(v, 1u);
+    ASSERT_TRUE(platform::readRegistryDword(platform::RegistryRoot::CurrentUser, key, "HEX", v));
+    EXPECT_EQ(v, 31u);
+    ASSERT_TRUE(platform::readRegistryDword(platform::RegistryRoot::CurrentUser, key, "Export", v));
+    EXPECT_EQ(v, 16u);
+    for (const char* bad : {"Bad", "Neg", "Huge", "Text", "Missing"}) {
+        v = 77;
+        EXPECT_FALSE(platform::readRegistryDword(platform::RegistryRoot::CurrentUser, key, bad, v))
+            << bad;
+        EXPECT_EQ(v, 77u) << bad;
+    }
+    // The same key under the other root is another key.
+    EXPECT_FALSE(
+        platform::readRegistryDword(platform::RegistryRoot::LocalMachine, key, "Debug", v));
+}
+
+TEST_F(RegistryFile, ReadsStringsThatFit) {
+    tavisk_test::writeAll(path,
+                          "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Lockheed Martin\\Prepar3D v3]\n"
+                          "SetupPath=/opt/p3d\n");
+    char buf[260];
+    ASSERT_TRUE(platform::readRegistryString(platform::RegistryRoot::LocalMachine,
+                                             "SOFTWARE\\Lockheed Martin\\Prepar3D v3", "setuppath",
+                                             buf, sizeof buf));
+    EXPECT_STREQ(buf, "/opt/p3d");
+    char tiny[4];
+    EXPECT_FALSE(platform::readRegistryString(platform::RegistryRoot::LocalMachine,
+                                              "SOFTWARE\\Lockheed Martin\\Prepar3D v3", "SetupPath",
+                                              tiny, sizeof tiny));
+}
+
+TEST_F(RegistryFile, MissingFileReadsNothing) {
+    tavisk_test::ScopedEnv::set("TAVISK_REGISTRY_FILE", dir.file("absent.ini").c_str());
+    uint32_t v = 0;
+    EXPECT_FALSE(platform::readRegistryDword(platform::RegistryRoot::CurrentUser,
+                                             "SOFTWARE\\Orrimel\\TaviskMobile\\1.0", "Debug", v));
+}
+
+}  // namespace
