@@ -1,0 +1,73 @@
+#include "sim/panel.h"
+
+#include <cstring>
+
+namespace sim {
+
+gauge::GaugeHeader* findGauge(gauge::ModuleLinkage& linkage, std::string_view name) {
+    // The gauge table has no stated length: stop at the terminator, or at a sane bound.
+    constexpr size_t kMaxGauges = sizeof linkage.gauges / sizeof linkage.gauges[0];
+    for (size_t i = 0; i < kMaxGauges && linkage.gauges[i] != nullptr; ++i) {
+        const char* gaugeName = linkage.gauges[i]->name;
+        if (gaugeName != nullptr && name == std::string_view(gaugeName, strnlen(gaugeName, 256))) {
+            return linkage.gauges[i];
+        }
+    }
+    return nullptr;
+}
+
+void GaugePanel::service(int32_t serviceId, uint32_t extra) {
+    if (header != nullptr && header->callback != nullptr) {
+        header->callback(header, serviceId, extra);
+    }
+}
+
+void GaugePanel::load() {
+    if (header == nullptr) {
+        return;
+    }
+    service(gauge::kPreQuery);
+    if (header->query != nullptr) {
+        header->query();
+    }
+    service(gauge::kPostQuery);
+    service(gauge::kPreInstall);
+    if (header->install != nullptr) {
+        header->install(nullptr);
+    }
+    service(gauge::kPostInstall);
+    service(gauge::kPreInitialize);
+    if (header->initialise != nullptr) {
+        header->initialise();
+    }
+    service(gauge::kPostInitialize);
+    service(gauge::kPanelOpen);
+}
+
+void GaugePanel::frame() {
+    if (header == nullptr) {
+        return;
+    }
+    service(gauge::kPreUpdate);
+    if (header->update != nullptr) {
+        header->update();
+    }
+    service(gauge::kPostUpdate);
+    service(gauge::kPreDraw);
+    if (header->draw != nullptr) {
+        header->draw();
+    }
+    service(gauge::kPostDraw);
+}
+
+void GaugePanel::unload() {
+    if (header == nullptr) {
+        return;
+    }
+    service(gauge::kDisconnect);
+    if (header->kill != nullptr) {
+        header->kill();
+    }
+}
+
+}  // namespace sim
