@@ -1,0 +1,28 @@
+// The server link of the Airbus look: its page message and key words.
+#pragma once
+
+#include <cstdint>
+
+#include "link/socket_manager.h"
+
+namespace serverlink {
+
+class AirbusSocket : public SocketManager {
+  public:
+    // Complete and started: the receive thread is connecting when this returns.
+    explicit AirbusSocket(uint16_t port = SERVER_PORT);
+    ~AirbusSocket() override;
+
+    // Caller holds fmc::fmcLock().
+    void sendPage(bool force) override;
+    void handleKey(const char* text) override;
+
+    // The message sent last ("" before the first). Read under fmc::fmcLock().
+    const char* lastSent() const { return lastSentPage; }
+
+  private:
+    char pageBuffer[kPageBufferSize] = {};
+    char lastSentPage[kPageBufferSize] = {};
+};
+
+}  // namespace serverlink

@@ -1,0 +1,154 @@
+#include "link/page_message.h"
+
+#include <cstdint>
+#include <cstring>
+
+#include "airbus/airbus_fmc.h"
+#include "boeing/boeing_fmc.h"
+#include "fmc/text.h"
+#include "link/socket_manager.h"
+
+namespace serverlink {
+
+namespace {
+
+// Appends to a fixed buffer; whatever does not fit is dropped, never written past the end.
+class Writer {
+  public:
+    Writer(char* out, std::size_t size) : out(out), size(size) {}
+
+    void put(const char* s, std::size_t n) {
+        std::size_t room = size - 1 - length;
+        if (n > room) {
+            n = room;
+        }
+        std::memcpy(out + length, s, n);
+        length += n;
+    }
+    void text(const char* s, std::size_t max) {
+        if (s != nullptr) {
+            put(s, strnlen(s, max));
+        }
+    }
+    void ch(char c) { put(&c, 1); }
+    // "#RRGGBB" of a 0x00BBGGRR colour, red first.
+    void colour(uint32_t c) {
+        static const char kHex[] = "0123456789ABCDEF";
+        char t[7] = {'#'};
+        for (int i = 0; i < 3; ++i) {
+            unsigned byte = (c >> (8 * i)) & 0xFFu;
+            t[1 + 2 * i] = kHex[byte >> 4];
+            t[2 + 2 * i] = kHex[byte & 0xFu];
+        }
+        put(t, sizeof t);
+    }
+    void number(uint32_t v) {
+        char t[10];
+        std::size_t n = 0;
+        do {
+            t[n++] = static_cast<char>('0' + v % 10);
+            v /= 10;
+        } while (v != 0);
+        while (n > 0) {
+            ch(t[--n]);
+        }
+    }
+    // Terminates the text and applies the character rule: the degree sign reaches the phone as '@'.
+    std::size_t finish() {
+        out[length] = '\0';
+        for (std::size_t i = 0; i < length; ++i) {
+            if (static_cast<unsigned char>(out[i]) == 0xB0) {
+                out[i] = 0x40;
+            }
+        }
+        return length;
+    }
+
+  private:
+    char* out;
+    std::size_t size;
+    std::size_t length = 0;
+};
+
+// message, else "DELETE" in delete mode, else the scratchpad.
+void scratchpadRow(fmc::FMC& fmc, char (&row)[52]) {
+    const char* message = fmc.getMessage();
+    if (message != nullptr && message[0] != '\0') {
+        fmc::copyText(row, message);
+    } else if (fmc.isDeleteMode()) {
+        fmc::copyText(row, "DELETE");
+    } else {
+        fmc::copyText(row, fmc.getScratchpad());
+    }
+}
+
+}  // namespace
+
+std::size_t buildAirbusPage(airbus::AirbusFMC& fmc, char* out, std::size_t size) {
+    if (size == 0) {
+        return 0;
+    }
+    char row[52];
+    scratchpadRow(fmc, row);
+    Writer w(out, size);
+    w.put("PAGE:", 5);
+    w.text(fmc.getTitle(), limits::kTitle);
+    w.ch(':');
+    w.text(row, limits::kScratchRow);
+    w.ch(':');
+    if (fmc.moreBelow()) {
+        w.ch('U');
+    }
+    w.ch(':');
+    if (fmc.moreAbove()) {
+        w.ch('D');
+    }
+    for (int i = 0; i < static_cast<int>(fmc::kLineCount); ++i) {
+        w.ch(':');
+        w.colour(fmc.getDataLineColour(i));
+        w.ch('!');
+        w.text(fmc.getDataLine(i).text, limits::kLineText);
+    }
+    for (int i = 0; i < static_cast<int>(fmc::kLineCount); ++i) {
+        w.ch(':');
+        w.colour(fmc.getLabelLineColour(i));
+        w.ch('!');
+        w.text(fmc.getLabelLine(i).text, limits::kLineText);
+    }
+    return w.finish();
+}
+
+std::size_t buildBoeingPage(boeing::BoeingFMC& fmc, char* out, std::size_t size) {
+    if (size == 0) {
+        return 0;
+    }
+    char row[52];
+    scratchpadRow(fmc, row);
+    Writer w(out, size);
+    w.put("PAGE:", 5);
+    w.text(fmc.getTitle(), limits::kTitle);
+    w.ch(':');
+    w.number(fmc.pageIndex + 1);
+    w.ch('/');
+    w.number(fmc.pageCount);
+    w.ch(':');
+    w.text(row, limits::kScratchRow);
+    for (int i = 0; i < static_cast<int>(fmc::kLineCount); ++i) {
+        w.ch(':');
+        if (i == 0 && fmc.highlightFirstLine()) {
+            w.ch('!');
+        }
+        w.text(fmc.getDataLine(i).text, limits::kLineText);
+    }
+    for (int i = 0; i < static_cast<int>(fmc::kLineCount); ++i) {
+        w.ch(':');
+        w.text(fmc.getLabelLine(i).text, limits::kLineText);
+    }
+    for (int i = 0; i < static_cast<int>(fmc::kCentreLineCount); ++i) {
+        w.ch(':');
+        w.text(fmc.getCentreLine(i).text, limits::kLineText);
+    }
+    return w.finish();
+}
+
+}  // namespace serverlink

@@ -1,0 +1,115 @@
+#include "platform/net.h"
+
+#include <winsock2.h>
+#include <ws2tcpip.h>
+// winsock2.h must come first.
+#include <windows.h>
+
+#include <cstring>
+
+namespace platform {
+
+namespace {
+SOCKET sock(SocketHandle s) {
+    return static_cast<SOCKET>(s);
+}
+SocketHandle handle(SOCKET s) {
+    return s == INVALID_SOCKET ? kInvalidSocket : static_cast<SocketHandle>(s);
+}
+}  // namespace
+
+bool netStartup(int& error) {
+    WSADATA data;
+    error = WSAStartup(MAKEWORD(2, 0), &data);
+    return error == 0;
+}
+
+void netCleanup() {
+    WSACleanup();
+}
+
+bool resolveIpv4(const char* host, uint32_t& addressNetworkOrder) {
+    addrinfo hints{};
+    hints.ai_family = AF_INET;
+    hints.ai_socktype = SOCK_STREAM;
+    addrinfo* result = nullptr;
+    if (getaddrinfo(host, nullptr, &hints, &result) != 0 || result == nullptr) {
+        return false;
+    }
+    sockaddr_in address{};
+    std::memcpy(&address, result->ai_addr, sizeof address);
+    addressNetworkOrder = address.sin_addr.s_addr;
+    freeaddrinfo(result);
+    return true;
+}
+
+SocketHandle openTcpSocket() {
+    return handle(::socket(AF_INET, SOCK_STREAM, IPPROTO_TCP));
+}
+
+bool connectIpv4(SocketHandle s, uint32_t addressNetworkOrder, uint16_t port) {
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(port);
+    address.sin_addr.s_addr = addressNetworkOrder;
+    return ::connect(sock(s), reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+}
+
+long sendBytes(SocketHandle s, const void* data, std::size_t length) {
+    return ::send(sock(s), static_cast<const char*>(data), static_cast<int>(length), 0);
+}
+
+long receiveBytes(SocketHandle s, void* buffer, std::size_t length) {
+    return ::recv(sock(s), static_cast<char*>(buffer), static_cast<int>(length), 0);
+}
+
+void shutdownSocket(SocketHandle s) {
+    ::shutdown(sock(s), SD_BOTH);
+    // Shutting down does not always wake a blocking call of another thread; cancelling its I/O
+    // does.
+    CancelIoEx(reinterpret_cast<HANDLE>(sock(s)), nullptr);
+}
+
+int closeSocket(SocketHandle s) {
+    return ::closesocket(sock(s));
+}
+
+int lastNetError() {
+    return WSAGetLastError();
+}
+
+SocketHandle listenLoopback(uint16_t port, uint16_t& boundPort) {
+    SOCKET s = ::socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+    if (s == INVALID_SOCKET) {
+        return kInvalidSocket;
+    }
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(port);
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    int size = sizeof address;
+    if (::bind(s, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 ||
+        ::listen(s, 8) != 0 ||
+        ::getsockname(s, reinterpret_cast<sockaddr*>(&address), &size) != 0) {
+        int saved = WSAGetLastError();
+        ::closesocket(s);
+        WSASetLastError(saved);
+        return kInvalidSocket;
+    }
+    boundPort = ntohs(address.sin_port);
+    return handle(s);
+}
+
+bool waitReadable(SocketHandle s, int timeoutMs) {
+    fd_set readable;
+    FD_ZERO(&readable);
+    FD_SET(sock(s), &readable);
+    timeval limit{timeoutMs / 1000, (timeoutMs % 1000) * 1000};
+    return ::select(0, &readable, nullptr, nullptr, timeoutMs < 0 ? nullptr : &limit) > 0;
+}
+
+SocketHandle acceptConnection(SocketHandle listener) {
+    return handle(::accept(sock(listener), nullptr, nullptr));
+}
+
+}  // namespace platform
