@@ -1,9 +1,16 @@
 // The module's diagnostics log, switched by the registry value "Debug".
 #pragma once
 
+#include <atomic>
+#include <cstddef>
+
 namespace gauge {
 
-extern bool debugLogging;
+// Starts true so the first start message is always written; read from both threads.
+extern std::atomic<bool> debugLogging;
+
+// Longest line written, terminator included; a longer line is cut.
+constexpr std::size_t kLogLineSize = 512;
 
 // Reads HKCU "SOFTWARE\Orrimel\TaviskMobile\1.0" value "Debug"; missing reads as 0.
 void readDebugSetting();

@@ -1,0 +1,187 @@
+// tavisk-sim: loads a gauge library the way the simulator does and runs one of its gauges.
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <thread>
+
+#include "platform/library.h"
+#include "platform/stop_signal.h"
+#include "sim/panel.h"
+#include "sim/simulator.h"
+
+namespace {
+
+struct Options {
+    const char* gaugePath = nullptr;
+    const char* look = nullptr;
+    double seconds = -1.0;  // negative: until interrupted
+    double rate = 18.0;
+    double pauseAfter = -1.0;
+    const char* plan = nullptr;
+    double speedKt = 0.0;
+};
+
+void usage(FILE* out) {
+    std::fputs(
+        "usage: tavisk-sim --gauge PATH --look airbus|boeing [--seconds S] [--rate HZ]\n"
+        "                  [--pause-after S] [--plan FILE] [--speed KT]\n"
+        "  --gauge PATH      gauge library to load (libTaviskMobile.so / TaviskMobile.dll)\n"
+        "  --look LOOK       which gauge to run: airbus (AirbusZADOveriz) or boeing "
+        "(BoeingZADOveriz)\n"
+        "  --seconds S       run S seconds of wall-clock time (default: until interrupted)\n"
+        "  --rate HZ         simulator frames per second (default 18)\n"
+        "  --pause-after S   stop the simulation clock at S seconds; service events go on\n"
+        "  --plan FILE       flight plan (.pln) for the GPS module\n"
+        "  --speed KT        ground speed along the active leg of the plan\n",
+        out);
+}
+
+bool parseNumber(const char* text, double& out) {
+    if (text == nullptr || *text == '\0') {
+        return false;
+    }
+    char* end = nullptr;
+    double value = std::strtod(text, &end);
+    if (*end != '\0' || !std::isfinite(value)) {
+        return false;
+    }
+    out = value;
+    return true;
+}
+
+// 0 to run, 1 for an error, 2 for --help.
+int parseOptions(int argc, char** argv, Options& options) {
+    for (int i = 1; i < argc; ++i) {
+        const char* arg = argv[i];
+        if (std::strcmp(arg, "--help") == 0 || std::strcmp(arg, "-h") == 0) {
+            return 2;
+        }
+        if (i + 1 >= argc) {
+            std::fprintf(stderr, "tavisk-sim: %s needs a value (or is unknown)\n", arg);
+            return 1;
+        }
+        const char* value = argv[++i];
+        bool ok = true;
+        if (std::strcmp(arg, "--gauge") == 0) {
+            options.gaugePath = value;
+        } else if (std::strcmp(arg, "--look") == 0) {
+            options.look = value;
+        } else if (std::strcmp(arg, "--seconds") == 0) {
+            ok = parseNumber(value, options.seconds) && options.seconds >= 0.0;
+        } else if (std::strcmp(arg, "--rate") == 0) {
+            ok = parseNumber(value, options.rate) && options.rate >= 1.0 && options.rate <= 1000.0;
+        } else if (std::strcmp(arg, "--pause-after") == 0) {
+            ok = parseNumber(value, options.pauseAfter) && options.pauseAfter >= 0.0;
+        } else if (std::strcmp(arg, "--plan") == 0) {
+            options.plan = value;
+        } else if (std::strcmp(arg, "--speed") == 0) {
+            ok = parseNumber(value, options.speedKt) && options.speedKt >= 0.0;
+        } else {
+            std::fprintf(stderr, "tavisk-sim: unknown option %s\n", arg);
+            return 1;
+        }
+        if (!ok) {
+            std::fprintf(stderr, "tavisk-sim: bad value for %s: %s\n", arg, value);
+            return 1;
+        }
+    }
+    if (options.gaugePath == nullptr || options.look == nullptr) {
+        std::fputs("tavisk-sim: --gauge and --look are required\n", stderr);
+        return 1;
+    }
+    if (std::strcmp(options.look, "airbus") != 0 && std::strcmp(options.look, "boeing") != 0) {
+        std::fprintf(stderr, "tavisk-sim: --look must be airbus or boeing, not %s\n", options.look);
+        return 1;
+    }
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    Options options;
+    switch (parseOptions(argc, argv, options)) {
+        case 0:
+            break;
+        case 2:
+            usage(stdout);
+            return 0;
+        default:
+            usage(stderr);
+            return 1;
+    }
+
+    sim::Simulator simulator;
+    if (options.plan != nullptr) {
+        std::string error;
+        sim::GpsModel* model = simulator.gpsModel();
+        if (model == nullptr || !model->loadPlan(options.plan, error)) {
+            std::fprintf(stderr, "tavisk-sim: cannot load flight plan %s: %s\n", options.plan,
+                         error.c_str());
+            return 1;
+        }
+    }
+
+    char error[512] = "";
+    platform::LibraryHandle library = platform::openLibrary(options.gaugePath, error, sizeof error);
+    if (library == nullptr) {
+        std::fprintf(stderr, "tavisk-sim: cannot load %s: %s\n", options.gaugePath, error);
+        return 1;
+    }
+    auto* importTable =
+        static_cast<gauge::ImportTableRecord*>(platform::librarySymbol(library, "ImportTable"));
+    auto* linkage = static_cast<gauge::ModuleLinkage*>(platform::librarySymbol(library, "Linkage"));
+    const char* gaugeName =
+        std::strcmp(options.look, "airbus") == 0 ? "AirbusZADOveriz" : "BoeingZADOveriz";
+    gauge::GaugeHeader* header = linkage != nullptr ? sim::findGauge(*linkage, gaugeName) : nullptr;
+    if (importTable == nullptr || linkage == nullptr || header == nullptr ||
+        !simulator.install(*importTable)) {
+        std::fprintf(stderr, "tavisk-sim: %s is not a gauge library with the gauge %s\n",
+                     options.gaugePath, gaugeName);
+        platform::closeLibrary(library);
+        return 1;
+    }
+
+    platform::installStopHandler();
+    std::fprintf(stderr, "tavisk-sim: running %s from %s at %.0f frames/s\n", gaugeName,
+                 options.gaugePath, options.rate);
+
+    sim::GaugePanel panel(header);
+    panel.load();
+
+    using Clock = std::chrono::steady_clock;
+    const auto period = std::chrono::duration_cast<Clock::duration>(
+        std::chrono::duration<double>(1.0 / options.rate));
+    const double frameSeconds = 1.0 / options.rate;
+    const auto start = Clock::now();
+    auto next = start;
+    while (!platform::stopRequested()) {
+        if (options.seconds >= 0.0 &&
+            std::chrono::duration<double>(Clock::now() - start).count() >= options.seconds) {
+            break;
+        }
+        if (options.pauseAfter >= 0.0 && simulator.simTime() >= options.pauseAfter) {
+            simulator.setPaused(true);
+        }
+        if (options.speedKt > 0.0) {
+            simulator.flyActiveLeg(frameSeconds, options.speedKt);
+        }
+        simulator.advanceTime(frameSeconds);
+        panel.frame();
+
+        next += period;
+        auto now = Clock::now();
+        if (next < now) {
+            next = now;  // fell behind: do not try to catch up in a burst
+        }
+        std::this_thread::sleep_until(next);
+    }
+
+    panel.unload();
+    simulator.uninstall();
+    platform::closeLibrary(library);
+    return 0;
+}
