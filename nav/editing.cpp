@@ -1,13 +1,308 @@
-// Flight plan edits written into the GPS module. Filled in by the navigation work.
+// Flight plan edits: written into the GPS module; the next sync brings them into the mirror.
+#include "nav/editing.h"
+
+#include <cerrno>
+#include <climits>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+
 #include "fmc/fmc.h"
+#include "fmc/text.h"
+#include "gauge/log.h"
+#include "gauge/simulator.h"
+#include "nav/convert.h"
+#include "nav/format.h"
+#include "nav/geo.h"
+
+namespace nav {
+
+int32_t userWaypointCounter = 1;
+
+EntryFields splitEntry(const char* text, const char* separator) {
+    EntryFields fields{};
+    char* slots[3] = {fields.a, fields.b, fields.c};
+    size_t separatorLength = separator != nullptr ? std::strlen(separator) : 0;
+    const char* cursor = text != nullptr ? text : "";
+    while (*cursor != '\0' && fields.count < 3) {
+        const char* end = separatorLength > 0 ? std::strstr(cursor, separator) : nullptr;
+        size_t length = end != nullptr ? static_cast<size_t>(end - cursor) : std::strlen(cursor);
+        if (length > 0) {
+            size_t n = length < sizeof fields.a - 1 ? length : sizeof fields.a - 1;
+            std::memcpy(slots[fields.count], cursor, n);
+            slots[fields.count][n] = '\0';
+            fields.count += 1;
+        }
+        if (end == nullptr) {
+            break;
+        }
+        cursor = end + separatorLength;
+    }
+    return fields;
+}
+
+bool readDegreesMinutes(const char* field, long long& degrees, double& minutes) {
+    // Parts separated by spaces: "N47" and "27.6".
+    const char* cursor = field + 1;  // after the hemisphere letter
+    const char* space = std::strchr(cursor, ' ');
+    char first[50];
+    size_t length = space != nullptr ? static_cast<size_t>(space - cursor) : std::strlen(cursor);
+    if (length >= sizeof first) {
+        return false;
+    }
+    std::memcpy(first, cursor, length);
+    first[length] = '\0';
+    char* end = nullptr;
+    errno = 0;
+    degrees = std::strtoll(first, &end, 10);
+    if (end == first || degrees < 0) {
+        return false;
+    }
+    if (errno == ERANGE) {
+        degrees = LLONG_MAX;  // far beyond any coordinate: reported as out of range
+    }
+    minutes = 0.0;
+    if (space == nullptr) {
+        return true;
+    }
+    while (*space == ' ') {
+        ++space;
+    }
+    if (*space == '\0') {
+        return true;
+    }
+    minutes = std::strtod(space, &end);
+    return end != space;
+}
+
+}  // namespace nav
 
 namespace fmc {
-void FMC::flightPlanLineKey(uint32_t) {}
-void FMC::insertLatLong(double, double) {}
-void FMC::insertFacility(const char*) {}
-void FMC::startPlaceBearingDistance(const char*) {}
-void FMC::finishPlaceBearingDistance(const nav::NavaidInfo&, double, double) {}
-void FMC::directToEntry() {}
-void FMC::directToIndex(uint32_t) {}
-void FMC::createFlightPlan() {}
+
+namespace {
+
+// Leading integer of a text, or -1 when none can be read.
+int32_t leadingInteger(const char* text) {
+    char* end = nullptr;
+    long long value = std::strtoll(text, &end, 10);
+    if (end == text) {
+        return -1;
+    }
+    return nav::truncateToInt(static_cast<double>(value));
+}
+
+// The identifier part of an ICAO key cut at its first space.
+template <size_t N>
+void keyIdent(char (&out)[N], const char* icao) {
+    out[0] = '\0';
+    if (icao == nullptr || strnlen(icao, 7) < 7) {
+        return;
+    }
+    copyText(out, icao + 7);
+    nav::cutAtSpace(out);
+}
+
+}  // namespace
+
+void FMC::flightPlanLineKey(uint32_t index) {
+    if (gpsBridge == nullptr) {
+        return;
+    }
+    if (deleteMode) {
+        gpsBridge->setNumber("FlightPlanDeleteWaypoint", index);
+        deleteMode = false;
+        return;
+    }
+    if (isEmpty(scratchpad)) {
+        openWaypointPage(static_cast<int32_t>(index));
+        return;
+    }
+    insertIndex = index;
+    nav::EntryFields f = nav::splitEntry(scratchpad, entrySeparator);
+    if (f.count == 0) {
+        setMessage("FORMAT ERROR");
+        return;
+    }
+    if (f.count == 1) {
+        searchIdent(f.a, "VNW", 1);
+        return;
+    }
+    if ((f.a[0] == 'N' || f.a[0] == 'S') && (f.b[0] == 'W' || f.b[0] == 'E')) {
+        logLine("Lat/Long entered");
+        long long latDegrees = 0;
+        long long lonDegrees = 0;
+        double latMinutes = 0.0;
+        double lonMinutes = 0.0;
+        if (!nav::readDegreesMinutes(f.a, latDegrees, latMinutes) ||
+            !nav::readDegreesMinutes(f.b, lonDegrees, lonMinutes)) {
+            setMessage("FORMAT ERROR");
+            return;
+        }
+        if (!isEmpty(message)) {
+            return;
+        }
+        // Without this an entry such as N4727.6/W12218.3 would put a waypoint at 4727 degrees.
+        if (!(latMinutes < 60.0) || !(lonMinutes < 60.0) || latDegrees > 90 || lonDegrees > 180) {
+            setMessage("ENTRY OUT OF RANGE");
+            return;
+        }
+        double latitude = static_cast<double>(latDegrees) + latMinutes / 60.0;
+        double longitude = static_cast<double>(lonDegrees) + lonMinutes / 60.0;
+        if (latitude > 90.0 || longitude > 180.0) {
+            setMessage("ENTRY OUT OF RANGE");
+            return;
+        }
+        if (f.a[0] == 'S') {
+            latitude = -latitude;
+        }
+        if (f.b[0] == 'W') {
+            longitude = -longitude;
+        }
+        logLine("Waypoint Pos = %.4f / %.4f", latitude, longitude);
+        insertLatLong(latitude, longitude);
+        return;
+    }
+    logLine("Place/Bearing/Distance entered");
+    pbdBearing = leadingInteger(f.b);
+    if (pbdBearing < 0 || f.count < 3) {
+        setMessage("FORMAT ERROR");
+        return;
+    }
+    char* end = nullptr;
+    double distance = std::strtod(f.c, &end);
+    pbdDistance = end == f.c ? -1.0f : static_cast<float>(distance);
+    if (!(pbdDistance >= 0.0f)) {
+        setMessage("FORMAT ERROR");
+        return;
+    }
+    searchIdent(f.a, "VNW", 2);
+}
+
+namespace {
+
+// Steps shared by the two user-waypoint insertions: the new point goes in at insertIndex and the
+// active waypoint keeps its index.
+void addUserWaypoint(FMC& fmc, const char* name, double latitude, double longitude) {
+    nav::GpsBridge& gps = *fmc.gpsBridge;
+    double active = gps.getNumber("FlightPlanActiveWaypoint");
+    gps.setNumber("FlightPlanNewWaypointLatitude", latitude);
+    gps.setNumber("FlightPlanNewWaypointLongitude", longitude);
+    gps.setString("FlightPlanNewWaypointIdent", name);
+    gps.setNumber("FlightPlanAddWaypoint", fmc.insertIndex);
+    gps.setNumber("FlightPlanActiveWaypoint", active);
+    logLine("Inserted.");
+    fmc.clearScratchpad();
+    fmc.currentPage = 1;
+}
+
+}  // namespace
+
+void FMC::insertLatLong(double latitude, double longitude) {
+    if (gpsBridge == nullptr) {
+        return;
+    }
+    char name[24];
+    nav::formatText(name, sizeof name, "WPT-%02d", nav::userWaypointCounter);
+    if (nav::userWaypointCounter < INT32_MAX) {
+        nav::userWaypointCounter += 1;
+    }
+    addUserWaypoint(*this, name, latitude, longitude);
+}
+
+void FMC::insertFacility(const char* icao) {
+    if (gpsBridge == nullptr) {
+        return;
+    }
+    logLine("Insertion of %s at index %d", icao, static_cast<int>(insertIndex));
+    double active = gpsBridge->getNumber("FlightPlanActiveWaypoint");
+    gpsBridge->setString("FlightPlanNewWaypointICAO", icao);
+    gpsBridge->setNumber("FlightPlanAddWaypoint", insertIndex);
+    gpsBridge->setNumber("FlightPlanActiveWaypoint", active);
+    currentPage = 1;
+}
+
+void FMC::startPlaceBearingDistance(const char* icao) {
+    if (gpsBridge == nullptr) {
+        return;
+    }
+    logLine("Starting insertion waypoint located %d\xB0 / %.1fNM of %s", pbdBearing, pbdDistance,
+            icao);
+    gpsBridge->requestFacility(icao);
+    activity = kPlaceBearingDistance;
+}
+
+void FMC::finishPlaceBearingDistance(const nav::NavaidInfo& place, double latitude,
+                                     double longitude) {
+    if (gpsBridge == nullptr) {
+        return;
+    }
+    double variation = gauge::readVarNumber(gauge::kMagneticVariation);
+    double course = -(pbdBearing + variation) * nav::kDegToRad;
+    nav::Position point{};
+    nav::gpsDestination(nav::Position{latitude, longitude}, pbdDistance, course, &point);
+    logLine("Computed position: %.4f / %.4f", point.latitude, point.longitude);
+
+    char base[sizeof place.icao];
+    keyIdent(base, place.icao);
+    char name[sizeof base + 12];
+    // Only entries the last sync wrote are compared.
+    uint32_t entries = planActive && planWaypoints != nullptr ? planCount : 0;
+    for (int32_t n = 1;; ++n) {
+        nav::formatText(name, sizeof name, "%s%d", base, n);
+        bool taken = false;
+        for (uint32_t i = 0; i < entries && !taken; ++i) {
+            taken = std::strcmp(planWaypoints[i].ident, name) == 0;
+        }
+        if (!taken) {
+            break;
+        }
+    }
+    logLine("Final name : %s", name);
+    addUserWaypoint(*this, name, point.latitude, point.longitude);
+}
+
+void FMC::directToEntry() {
+    if (gpsBridge == nullptr) {
+        return;
+    }
+    insertIndex = nav::truncateToCount(gpsBridge->getNumber("FlightPlanActiveWaypoint"));
+    searchIdent(scratchpad, "VNW", 3);
+}
+
+void FMC::directToIndex(uint32_t index) {
+    if (gpsBridge == nullptr) {
+        return;
+    }
+    nav::Position aircraft{};
+    nav::presentPosition(&aircraft);
+    double x = gpsBridge->getNumber("FlightPlanActiveWaypoint");
+    uint32_t a = static_cast<uint32_t>(nav::truncateToInt(x));
+    if (a < index) {
+        for (uint32_t n = index - a; n > 0; --n) {
+            gpsBridge->setNumber("FlightPlanDeleteWaypoint", x);
+        }
+    }
+    gpsBridge->setNumber("FlightPlanNewWaypointLatitude", aircraft.latitude);
+    gpsBridge->setNumber("FlightPlanNewWaypointLongitude", aircraft.longitude);
+    gpsBridge->setString("FlightPlanNewWaypointIdent", turnPointName);
+    gpsBridge->setNumber("FlightPlanAddWaypoint", x);
+    gpsBridge->setNumber("FlightPlanActiveWaypoint", x);
+}
+
+void FMC::createFlightPlan() {
+    if (gpsBridge == nullptr) {
+        return;
+    }
+    char key[32];
+    nav::formatText(key, sizeof key, "A      %s", arrivalAirport.ident);
+    gpsBridge->setString("FlightPlanNewWaypointICAO", key);
+    gpsBridge->setNumber("FlightPlanDirectToDestination", 1.0);
+    nav::formatText(key, sizeof key, "A      %s", departureAirport.ident);
+    gpsBridge->setString("FlightPlanNewWaypointICAO", key);
+    gpsBridge->setNumber("FlightPlanAddWaypoint", 1.0);
+    gpsBridge->setNumber("FlightPlanActiveWaypoint", 2.0);
+    gpsBridge->setNumber("FlightPlanDeleteWaypoint", 0.0);
+    clearScratchpad();
+}
+
 }  // namespace fmc

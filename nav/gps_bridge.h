@@ -52,9 +52,23 @@ class GpsBridge {
     const void* result = nullptr;  // &requestedAirport or &requestedNavaid
     AirportInfo requestedAirport{};
     NavaidInfo requestedNavaid{};
-    double requestStartTime = 0.0;  // simulation time the pending request was written
+    // Unanswered requests are given up after this much simulation time.
+    static constexpr double kRequestTimeout = 10.0;
+    // Simulation time at which the pending request was first seen waiting; negative until then.
+    double requestStartTime = -1.0;
+    // The pending request was started by a key (not by the flight plan sync).
+    bool startedByKey = true;
+    // Set when a request was given up; the FMC's dispatch consumes it.
+    bool requestAbandoned = false;
+    // Same watch for the candidate being completed by the candidate lookup.
+    int32_t watchedCandidate = -1;
+    double candidateStartTime = -1.0;
+
+    // Gives the pending request up when it has waited kRequestTimeout; true when it did.
+    bool expireRequest(double now);
 
   private:
+    void startRequest(int32_t kind);
     int32_t propertyId(const char* property) const;
 };
 

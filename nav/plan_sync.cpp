@@ -1,6 +1,141 @@
-// Mirror of the GPS flight plan. Filled in by the navigation work.
+// Mirror of the GPS flight plan, refreshed from the per-update work.
+#include <cmath>
+#include <cstring>
+#include <new>
+
 #include "fmc/fmc.h"
+#include "fmc/text.h"
+#include "gauge/log.h"
+#include "nav/convert.h"
+#include "nav/geo.h"
 
 namespace fmc {
-void FMC::syncFlightPlan() {}
+
+namespace {
+
+// Reads the runway of token 1 (departure) or 2 (arrival) of a description written by the export:
+// "TAVISK - EGLL/27L, LFPG/26R".
+template <size_t N>
+void parseRunwayToken(const nav::GpsBridge& bridge, int token, char (&runway)[N]) {
+    const char* d = bridge.getString("FlightPlanDescription");
+    if (d == nullptr) {
+        return;
+    }
+    char buffer[100] = {};
+    copyText(buffer, d);
+    if (std::strncmp(buffer, "TAVISK", 6) != 0) {
+        return;
+    }
+    char* start = buffer;
+    char* comma = std::strchr(start, ',');
+    if (token == 2) {
+        start = comma != nullptr ? comma + 1 : nullptr;
+        comma = start != nullptr ? std::strchr(start, ',') : nullptr;
+    }
+    if (comma != nullptr) {
+        *comma = '\0';
+    }
+    logLine(token == 1 ? "Token 1: %s" : "Token 2: %s", start != nullptr ? start : "");
+    if (start == nullptr) {
+        return;
+    }
+    char* slash = std::strchr(start, '/');
+    logLine(token == 1 ? "Dep Rwy: %s" : "Arr Rwy: %s", slash != nullptr ? slash : "None");
+    if (slash != nullptr) {
+        copyText(runway, slash + 1);
+    }
+}
+
+// The ident as the idents of the last requests keep it (cut to their width).
+template <size_t N>
+bool sameIdent(const char (&kept)[N], const char* ident) {
+    char cut[N];
+    copyText(cut, ident);
+    return std::strcmp(cut, kept) == 0;
+}
+
+}  // namespace
+
+void FMC::syncFlightPlan() {
+    if (gpsBridge == nullptr) {
+        return;
+    }
+    nav::GpsBridge& gps = *gpsBridge;
+    planCount = nav::truncateToCount(gps.getNumber("FlightPlanWaypointsNumber"));
+    double isActive = gps.getNumber("FlightPlanIsActiveFlightPlan");
+    planActive = isActive != 0.0 && planCount > 0;  // NaN compares unequal: active
+    if (!planActive) {
+        clearRunwayVariables();
+        return;
+    }
+    if (planCapacity < planCount) {
+        delete[] planWaypoints;
+        // Zeroed: entry 0 has no airway and the last entry no leg, and pages read both.
+        planWaypoints = new (std::nothrow) nav::PlanWaypoint[planCount]();
+        if (planWaypoints == nullptr) {
+            // Nothing to mirror into: the pages see no plan, the next sync tries again.
+            planCapacity = 0;
+            planActive = false;
+            return;
+        }
+        planCapacity = planCount;
+    }
+
+    double cruise = gps.getNumber("FlightPlanCruisingAltitude") * nav::kFeetPerMetre;
+    if (cruise > 0.0 && cruise < 1.0e9) {
+        cruiseAltitude = static_cast<int32_t>(std::floor(cruise / 100.0 + 0.5) * 100.0);
+    }
+    uint32_t active = nav::truncateToCount(gps.getNumber("FlightPlanActiveWaypoint"));
+
+    for (uint32_t i = 0; i < planCount; ++i) {
+        nav::PlanWaypoint& entry = planWaypoints[i];
+        gps.setNumber("FlightPlanWaypointIndex", i);
+        entry.latitude = gps.getNumber("FlightPlanWaypointLatitude");
+        entry.longitude = gps.getNumber("FlightPlanWaypointLongitude");
+        entry.altitude = gps.getNumber("FlightPlanWaypointAltitude") * nav::kFeetPerMetre;
+        copyText(entry.icao, gps.getString("FlightPlanWaypointICAO"));
+        copyText(entry.ident, gps.getString("FlightPlanWaypointIdent"));
+        entry.type = nav::truncateToInt(gps.getNumber("FlightPlanWaypointType"));
+        if (i == active) {
+            activeDistance =
+                static_cast<float>(gps.getNumber("FlightPlanWaypointRemainingDistance")) /
+                nav::kMetresPerNm;
+        }
+        if (i > 0) {
+            nav::PlanWaypoint& previous = planWaypoints[i - 1];
+            previous.legCourse =
+                static_cast<float>(gps.getNumber("FlightPlanWaypointMagneticHeading"));
+            previous.legDistance =
+                static_cast<float>(gps.getNumber("FlightPlanWaypointDistance") / nav::kMetresPerNm);
+            copyText(entry.airway, gps.getString("FlightPlanWaypointAirwayIdent"));
+        }
+    }
+    // Read with the last waypoint selected: the distance to the end of the plan.
+    totalDistance = static_cast<float>(
+        static_cast<float>(gps.getNumber("FlightPlanWaypointRemainingTotalDistance")) /
+        nav::kMetresPerNm);
+
+    const nav::PlanWaypoint& first = planWaypoints[0];
+    if (!sameIdent(departureIdent, first.ident) && activity == kIdle) {
+        logLine("Must request information for departure '%s'", first.ident);
+        copyText(departureIdent, first.ident);
+        gps.requestAirport(first.ident);
+        gps.startedByKey = false;
+        activity = kFromAirportCheck;
+        departureRunway[0] = '\0';
+        parseRunwayToken(gps, 1, departureRunway);
+        arrivalPending = false;
+    }
+    const nav::PlanWaypoint& last = planWaypoints[planCount - 1];
+    if (!sameIdent(arrivalIdent, last.ident) && activity == kIdle) {
+        logLine("Must request information for arrival '%s'", last.ident);
+        copyText(arrivalIdent, last.ident);
+        arrivalRunway[0] = '\0';
+        parseRunwayToken(gps, 2, arrivalRunway);
+        gps.requestAirport(last.ident);
+        gps.startedByKey = false;
+        activity = kToAirportDetails;
+    }
+}
+
 }  // namespace fmc

@@ -8,6 +8,8 @@ namespace nav {
 constexpr int kMaxRunways = 50;
 constexpr int kMaxFrequencies = 50;
 constexpr int kMaxCandidates = 100;
+// Room for an ICAO key as the GPS module reports it (kind, region, padded identifier).
+constexpr int kIcaoKeySize = 32;
 
 // One waypoint of the mirrored GPS flight plan.
 struct PlanWaypoint {

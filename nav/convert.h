@@ -1,0 +1,28 @@
+// Conversions of the GPS module's doubles that stay defined for any value it may report.
+#pragma once
+
+#include <cstdint>
+
+namespace nav {
+
+// Truncation toward zero; NaN gives 0 and values beyond the range give its ends.
+inline int32_t truncateToInt(double value) {
+    if (!(value == value)) {
+        return 0;
+    }
+    if (value >= 2147483647.0) {
+        return INT32_MAX;
+    }
+    if (value <= -2147483648.0) {
+        return INT32_MIN;
+    }
+    return static_cast<int32_t>(value);
+}
+
+// A count: negative or NaN gives 0.
+inline uint32_t truncateToCount(double value) {
+    int32_t n = truncateToInt(value);
+    return n > 0 ? static_cast<uint32_t>(n) : 0u;
+}
+
+}  // namespace nav

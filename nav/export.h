@@ -1,0 +1,28 @@
+// Helpers of the flight plan export: file names, XML text, a write that never leaves a partial
+// file.
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+namespace nav {
+
+// True when the name (without ".pln") is a plain file name that is valid on Windows: no path
+// separators or other reserved characters, no control characters, no "..", no trailing dot or
+// blank, not a reserved device name.
+bool isValidPlanFileName(const char* name);
+
+// "TAVISK-%s to %s" with every character that cannot stand in a file name replaced by '-'.
+std::string defaultPlanFileName(const char* departure, const char* arrival);
+
+// The text with the XML special characters as entities.
+std::string xmlEscaped(const char* text);
+
+// Writes the whole text to a temporary file beside the target, then renames it over the target;
+// creates the folder when missing. False on any failure, and no partial file is left behind.
+bool writeFileReplacing(const std::filesystem::path& target, const std::string& text);
+
+// The simulator's flight plan folder name under the documents folder; looked up once.
+const char* planFolderName();
+
+}  // namespace nav
