@@ -57,7 +57,7 @@ Line classify(std::string_view raw) {
     return line;
 }
 
-std::string_view unquote(std::string_view v) {
+std::string_view unquoted(std::string_view v) {
     if (v.size() >= 2 && (v.front() == '"' || v.front() == '\'') && v.back() == v.front()) {
         return v.substr(1, v.size() - 2);
     }
@@ -134,6 +134,10 @@ const ProfileFile::Section* ProfileFile::findSection(std::string_view section) c
     return nullptr;
 }
 
+std::string_view ProfileFile::unquote(std::string_view value) {
+    return unquoted(value);
+}
+
 bool ProfileFile::hasSection(std::string_view section) const {
     return findSection(section) != nullptr;
 }
@@ -145,7 +149,7 @@ bool ProfileFile::get(std::string_view section, std::string_view key, std::strin
     }
     for (const Entry& e : s->entries) {
         if (equalsIgnoreCase(e.key, key)) {
-            out.assign(unquote(e.value));
+            out.assign(unquoted(e.value));
             return true;
         }
     }

@@ -21,6 +21,16 @@ class ProfileFile {
     bool get(std::string_view section, std::string_view key, std::string& out) const;
     bool hasSection(std::string_view section) const;
 
+    // Calls f(key, value) for every entry of the section in file order, values as get gives them.
+    template <typename F>
+    void forEachEntry(std::string_view section, F&& f) const {
+        if (const Section* s = findSection(section)) {
+            for (const Entry& e : s->entries) {
+                f(std::string_view(e.key), unquote(e.value));
+            }
+        }
+    }
+
   private:
     struct Entry {
         std::string key;
@@ -31,6 +41,7 @@ class ProfileFile {
         std::vector<Entry> entries;
     };
     const Section* findSection(std::string_view section) const;
+    static std::string_view unquote(std::string_view value);
     std::vector<Section> sections_;
 };
 

@@ -1,0 +1,31 @@
+// Files and folders of simulator trees. Trees come from Windows: names are matched ignoring
+// case and '\' in a configuration value separates folders.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace platform {
+
+struct FolderEntry {
+    std::string name;
+    bool isFolder = false;
+};
+
+// The entries of a folder in the order the file system lists them, without "." and "..".
+// False when the folder cannot be listed.
+bool listFolder(const std::string& folder, std::vector<FolderEntry>& out);
+
+// The path of the existing file or folder whose name matches `path` ignoring case, with '\'
+// and '/' both taken as separators. When nothing matches, `path` with native separators.
+std::string resolvePath(const std::string& path);
+
+// Existence tests through resolvePath.
+bool fileExists(const std::string& path);
+bool folderExists(const std::string& path);
+
+// Copies `from` to `to` unless `to` already exists. False when `to` exists or the copy fails;
+// a failed copy leaves no partial `to` behind.
+bool copyFileNoOverwrite(const std::string& from, const std::string& to);
+
+}  // namespace platform

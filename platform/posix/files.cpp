@@ -1,0 +1,108 @@
+#include "platform/files.h"
+
+#include <filesystem>
+#include <system_error>
+
+#include "platform/profile.h"
+
+namespace platform {
+
+namespace fs = std::filesystem;
+
+bool listFolder(const std::string& folder, std::vector<FolderEntry>& out) {
+    out.clear();
+    std::error_code ec;
+    fs::directory_iterator it(resolvePath(folder), ec);
+    if (ec) {
+        return false;
+    }
+    for (; it != fs::directory_iterator(); it.increment(ec)) {
+        if (ec) {
+            return false;
+        }
+        std::error_code typeEc;
+        out.push_back(FolderEntry{it->path().filename().string(), it->is_directory(typeEc)});
+    }
+    return true;
+}
+
+std::string resolvePath(const std::string& path) {
+    std::string native = path;
+    for (char& c : native) {
+        if (c == '\\') {
+            c = '/';
+        }
+    }
+    std::error_code ec;
+    if (native.empty() || fs::exists(fs::symlink_status(native, ec))) {
+        return native;
+    }
+    // Walk the components and look each missing one up in its folder ignoring case.
+    fs::path given(native);
+    fs::path current;
+    bool lost = false;
+    for (const fs::path& part : given) {
+        if (current.empty()) {
+            current = part;
+            continue;
+        }
+        fs::path exact = current / part;
+        if (lost || part == "." || part == ".." || part.empty() ||
+            fs::exists(fs::symlink_status(exact, ec))) {
+            current = std::move(exact);
+            continue;
+        }
+        bool found = false;
+        fs::directory_iterator it(current.empty() ? fs::path(".") : current, ec);
+        if (!ec) {
+            const std::string wanted = part.string();
+            for (; it != fs::directory_iterator(); it.increment(ec)) {
+                if (ec) {
+                    break;
+                }
+                if (equalsIgnoreCase(it->path().filename().string(), wanted)) {
+                    current /= it->path().filename();
+                    found = true;
+                    break;
+                }
+            }
+        }
+        if (!found) {
+            current = std::move(exact);
+            lost = true;
+        }
+    }
+    std::string result = current.string();
+    // Keep a trailing separator the caller gave.
+    if (!native.empty() && native.back() == '/' && (result.empty() || result.back() != '/')) {
+        result += '/';
+    }
+    return result;
+}
+
+bool fileExists(const std::string& path) {
+    std::error_code ec;
+    return fs::is_regular_file(resolvePath(path), ec);
+}
+
+bool folderExists(const std::string& path) {
+    std::error_code ec;
+    return fs::is_directory(resolvePath(path), ec);
+}
+
+bool copyFileNoOverwrite(const std::string& from, const std::string& to) {
+    std::error_code ec;
+    if (fs::exists(fs::symlink_status(to, ec))) {
+        return false;
+    }
+    if (fs::copy_file(from, to, fs::copy_options::none, ec)) {
+        return true;
+    }
+    // Never leave half a copy: an existing backup is trusted as the original.
+    if (fs::exists(fs::symlink_status(to, ec))) {
+        fs::remove(to, ec);
+    }
+    return false;
+}
+
+}  // namespace platform

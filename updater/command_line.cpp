@@ -1,0 +1,117 @@
+#include "updater/command_line.h"
+
+#include <optional>
+
+#include "platform/profile.h"
+#include "updater/library.h"
+#include "updater/panel_update.h"
+#include "updater/simulator.h"
+
+namespace updater {
+
+namespace {
+
+constexpr const char* kUsage =
+    "usage: TaviskMobilePanelUpdater                 open the dialog\n"
+    "       TaviskMobilePanelUpdater --list [--sim-folder DIR]\n"
+    "       TaviskMobilePanelUpdater --add --manufacturer M --model T --variation V\n"
+    "                                --look airbus|boeing [--sim-folder DIR]\n";
+
+struct Options {
+    bool list = false;
+    bool add = false;
+    std::optional<std::string> simFolder, manufacturer, model, variation, look;
+};
+
+bool parse(const std::vector<std::string>& args, Options& o, std::FILE* err) {
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        if (a == "--list") {
+            o.list = true;
+            continue;
+        }
+        if (a == "--add") {
+            o.add = true;
+            continue;
+        }
+        std::optional<std::string>* target = nullptr;
+        if (a == "--sim-folder") {
+            target = &o.simFolder;
+        } else if (a == "--manufacturer") {
+            target = &o.manufacturer;
+        } else if (a == "--model") {
+            target = &o.model;
+        } else if (a == "--variation") {
+            target = &o.variation;
+        } else if (a == "--look") {
+            target = &o.look;
+        }
+        if (target == nullptr) {
+            std::fprintf(err, "unknown argument: %s\n", a.c_str());
+            return false;
+        }
+        if (i + 1 >= args.size()) {
+            std::fprintf(err, "%s needs a value\n", a.c_str());
+            return false;
+        }
+        *target = args[++i];
+    }
+    if (o.list == o.add) {
+        std::fprintf(err, "give exactly one of --list and --add\n");
+        return false;
+    }
+    if (o.add && (!o.manufacturer || !o.model || !o.variation || !o.look)) {
+        std::fprintf(err, "--add needs --manufacturer, --model, --variation and --look\n");
+        return false;
+    }
+    if (o.add && !platform::equalsIgnoreCase(*o.look, "airbus") &&
+        !platform::equalsIgnoreCase(*o.look, "boeing")) {
+        std::fprintf(err, "--look is airbus or boeing\n");
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+int runCommandLine(const std::vector<std::string>& args, std::FILE* out, std::FILE* err) {
+    Options o;
+    if (!parse(args, o, err)) {
+        std::fputs(kUsage, err);
+        return 2;
+    }
+    // The dialog starts with the same kind.
+    const int32_t kind = kKindP3d;
+    std::string folder = o.simFolder ? *o.simFolder : simulatorFolder(kind);
+    if (folder.empty()) {
+        std::fprintf(err,
+                     "No simulator folder is known: give --sim-folder or choose it in the "
+                     "dialog.\n");
+    }
+
+    AircraftLibrary library;
+    library.setKind(kind);
+    if (!folder.empty()) {
+        std::vector<AircraftEntry> entries = library.takeStorage();
+        scanAircraft(kind, folder, entries);
+        library.giveBack(std::move(entries));
+    }
+
+    if (o.list) {
+        library.forEach([&](const AircraftEntry& e) {
+            std::fprintf(out, "%s\t%s\t%s\t%s\n", e.manufacturer, e.model, e.variation,
+                         e.panelConfigPath);
+        });
+        return folder.empty() ? 1 : 0;
+    }
+
+    const int look = platform::equalsIgnoreCase(*o.look, "airbus") ? 0 : 1;
+    AddGaugeResult result = addGauge(library, *o.manufacturer, *o.model, *o.variation, look);
+    std::fputs(result.message.c_str(), out);
+    if (result.message.empty() || result.message.back() != '\n') {
+        std::fputc('\n', out);
+    }
+    return result.aircraftFound && result.succeeded ? 0 : 1;
+}
+
+}  // namespace updater

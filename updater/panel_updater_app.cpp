@@ -1,0 +1,20 @@
+#include "updater/panel_updater_app.h"
+
+#include "updater/panel_updater_dlg.h"
+
+namespace updater {
+
+bool CTaviskMobilePanelUpdaterApp::initInstance() {
+    if (!host_.initialise()) {
+        setExitStatus(1);
+        return false;
+    }
+    CTaviskMobilePanelUpdaterDlg dialog;
+    if (dialog.doModal(host_) < 0) {
+        setExitStatus(1);
+    }
+    // The dialog has closed: end the program rather than start a message loop.
+    return false;
+}
+
+}  // namespace updater

@@ -1,0 +1,43 @@
+// The updater's dialog: simulator folder, aircraft library lists, look list, add button.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "updater/dialog_base.h"
+#include "updater/library.h"
+
+namespace updater {
+
+class CTaviskMobilePanelUpdaterDlg : public CDialogBase {
+  public:
+    static constexpr int IDD = kDialogTemplate;
+
+    CTaviskMobilePanelUpdaterDlg();
+    ~CTaviskMobilePanelUpdaterDlg() override;
+
+    bool onInitDialog() override;
+    void onCommand(int id, Notification notification) override;
+    void onDestroy() override;
+
+    // Sets the kind, writes "LastUsedVer", looks the folder up and scans it; returns the folder.
+    std::string setSimulatorKind(int32_t kind);
+    void changeSimulatorFolder();
+    void startLibraryScan(const std::string& folder);
+    void fillManufacturers();
+    void fillModels();
+    void fillVariations();
+    void addGaugeToPanel();
+
+    const AircraftLibrary& library() const { return library_; }
+    bool scanRunning() const { return scanner_.running(); }
+
+  private:
+    void scanFinished();
+
+    AircraftLibrary library_;
+    LibraryScanner scanner_;
+    uint64_t scanGeneration_ = 0;  // dialog thread only
+};
+
+}  // namespace updater
