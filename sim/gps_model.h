@@ -41,6 +41,19 @@ class GpsModel {
         (void)seconds;
         (void)speedKt;
     }
+
+    // Host program: puts the aircraft on the first waypoint of the plan; false without a plan.
+    virtual bool startPosition(AircraftState& aircraft) {
+        (void)aircraft;
+        return false;
+    }
+    // Magnetic variation in degrees at a position, east positive (true = magnetic + variation),
+    // so that the simulator's variation matches the headings the model reports.
+    virtual double magneticVariation(double latitude, double longitude) {
+        (void)latitude;
+        (void)longitude;
+        return 0.0;
+    }
 };
 
 }  // namespace sim
