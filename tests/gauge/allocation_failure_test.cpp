@@ -1,0 +1,116 @@
+// A socket or FMC that cannot be allocated leaves its pointer null, and the next advancing
+// tick tries again.
+#include <gtest/gtest.h>
+
+#include <cstddef>
+#include <new>
+#include <string>
+
+#include "airbus/airbus_fmc.h"
+#include "gauge/log.h"
+#include "gauge/module.h"
+#include "gauge/module_state.h"
+#include "link/socket_manager.h"
+#include "loopback_server.h"
+#include "sim/simulator.h"
+
+namespace {
+// Counts nothrow allocations down; the one that brings the count to zero fails.
+int failArrayAllocation = 0;
+int failObjectAllocation = 0;
+
+bool failNow(int& countdown) {
+    return countdown > 0 && --countdown == 0;
+}
+}  // namespace
+
+void* operator new[](std::size_t size, const std::nothrow_t&) noexcept {
+    if (failNow(failArrayAllocation)) {
+        return nullptr;
+    }
+    try {
+        return ::operator new[](size);
+    } catch (...) {
+        return nullptr;
+    }
+}
+
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
+    if (failNow(failObjectAllocation)) {
+        return nullptr;
+    }
+    try {
+        return ::operator new(size);
+    } catch (...) {
+        return nullptr;
+    }
+}
+
+namespace {
+
+class GaugeAllocationFailure : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        ASSERT_TRUE(server.ok());
+        gauge::linkPort = server.boundPort();
+        gauge::gaugeState(gauge::Look::Airbus) = gauge::GaugeState{};
+        gauge::debugLogging = true;
+        ASSERT_TRUE(simulator.install());
+    }
+    void TearDown() override {
+        failArrayAllocation = 0;
+        failObjectAllocation = 0;
+        gauge::debugLogging = false;
+        tick(gauge::kDisconnect);
+        simulator.uninstall();
+    }
+
+    // Start reads the registry: keep logging on by giving it no file and setting it back.
+    std::string tick(int32_t serviceId = gauge::kPreUpdate) {
+        simulator.advanceTime(0.1);
+        bool logging = gauge::debugLogging;
+        ::testing::internal::CaptureStderr();
+        gauge::airbusGaugeHeader.callback(&gauge::airbusGaugeHeader, serviceId, 0);
+        gauge::debugLogging = logging;
+        return ::testing::internal::GetCapturedStderr();
+    }
+
+    gaugetest::LoopbackServer server;
+    sim::Simulator simulator;
+};
+
+TEST_F(GaugeAllocationFailure, SocketIsTriedAgainAtTheNextTick) {
+    tick();  // the start, which reads the debug setting
+    tick(gauge::kDisconnect);
+    gauge::debugLogging = true;
+
+    failObjectAllocation = 1;  // the socket is the first object the tick allocates
+    std::string log = tick();
+    EXPECT_EQ(gauge::activeSocket, nullptr);
+    EXPECT_NE(gauge::activeFmc, nullptr);
+    EXPECT_NE(log.find("Creating socket..."), std::string::npos) << log;
+
+    log = tick();
+    EXPECT_NE(log.find("Creating socket..."), std::string::npos) << log;
+    EXPECT_NE(gauge::activeSocket, nullptr);
+    EXPECT_TRUE(server.accept(10000));
+}
+
+TEST_F(GaugeAllocationFailure, FmcWithoutScreenLinesCountsAsNotAllocated) {
+    tick();
+    tick(gauge::kDisconnect);
+    gauge::debugLogging = true;
+
+    failArrayAllocation = 1;  // the FMC's screen lines
+    std::string log = tick();
+    EXPECT_EQ(gauge::activeFmc, nullptr);
+    EXPECT_NE(gauge::activeSocket, nullptr);
+    EXPECT_NE(log.find("Create new FMC"), std::string::npos) << log;
+
+    log = tick();
+    EXPECT_NE(log.find("Create new FMC"), std::string::npos) << log;
+    ASSERT_NE(gauge::activeFmc, nullptr);
+    EXPECT_TRUE(static_cast<airbus::AirbusFMC*>(gauge::activeFmc)->valid());
+}
+
+}  // namespace

@@ -1,0 +1,329 @@
+// The two gauges' lifecycle: tick gate, start, creation, page traffic and disconnect, run
+// in-process against the simulator stand-in and a loopback server.
+#include <gtest/gtest.h>
+
+#include <cinttypes>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <string>
+
+#include "airbus/airbus_fmc.h"
+#include "boeing/boeing_fmc.h"
+#include "gauge/log.h"
+#include "gauge/module.h"
+#include "gauge/module_state.h"
+#include "link/airbus_socket.h"
+#include "link/boeing_socket.h"
+#include "loopback_server.h"
+#include "sim/panel.h"
+#include "sim/simulator.h"
+
+namespace {
+
+using gauge::GaugeHeader;
+
+// Lines of a captured log, split at newlines.
+bool appearsInOrder(const std::string& log, std::initializer_list<const char*> lines) {
+    size_t at = 0;
+    for (const char* line : lines) {
+        size_t found = log.find(std::string(line) + "\n", at);
+        if (found == std::string::npos || (found != 0 && log[found - 1] != '\n')) {
+            return false;
+        }
+        at = found + std::strlen(line) + 1;
+    }
+    return true;
+}
+
+class GaugeModuleTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        ASSERT_TRUE(server.ok());
+        registryPath = ::testing::TempDir() + "gauge_module_registry.ini";
+        setDebug(1);
+        setenv("TAVISK_REGISTRY_FILE", registryPath.c_str(), 1);
+        gauge::linkPort = server.boundPort();
+        resetModule();
+        ASSERT_TRUE(simulator.install());
+    }
+
+    void TearDown() override {
+        // End whatever a test left running, quietly.
+        gauge::debugLogging = false;
+        if (gauge::activeSocket != nullptr || gauge::activeFmc != nullptr) {
+            service(gauge::airbusGaugeHeader, gauge::kDisconnect);
+        }
+        simulator.uninstall();
+        unsetenv("TAVISK_REGISTRY_FILE");
+        std::remove(registryPath.c_str());
+    }
+
+    void setDebug(int value) {
+        std::ofstream out(registryPath, std::ios::trunc);
+        out << "[HKEY_CURRENT_USER\\SOFTWARE\\Orrimel\\TaviskMobile\\1.0]\nDebug=" << value << "\n";
+    }
+
+    static void resetModule() {
+        gauge::gaugeState(gauge::Look::Airbus) = gauge::GaugeState{};
+        gauge::gaugeState(gauge::Look::Boeing) = gauge::GaugeState{};
+        gauge::sharedData = nullptr;
+        gauge::debugLogging = true;
+        ASSERT_EQ(gauge::activeFmc, nullptr);
+        ASSERT_EQ(gauge::activeSocket, nullptr);
+    }
+
+    static void service(GaugeHeader& header, int32_t serviceId) {
+        header.callback(&header, serviceId, 0);
+    }
+
+    // One frame of the panel with simulation time moved on.
+    void tick(GaugeHeader& header, double seconds = 0.1) {
+        simulator.advanceTime(seconds);
+        service(header, gauge::kPreUpdate);
+    }
+
+    // Ticks until the server has the gauge's connection and a page message arrives.
+    bool nextPage(GaugeHeader& header, std::string& page) {
+        for (int i = 0; i < 200; ++i) {
+            tick(header);
+            if (server.receive(page, 50)) {
+                return true;
+            }
+        }
+        return false;
+    }
+
+    gaugetest::LoopbackServer server;
+    sim::Simulator simulator;
+    std::string registryPath;
+};
+
+TEST_F(GaugeModuleTest, WorksOnlyWhenSimulationTimeAdvances) {
+    GaugeHeader& airbus = gauge::airbusGaugeHeader;
+    tick(airbus, 1.0);
+    ASSERT_NE(gauge::activeFmc, nullptr);
+    ASSERT_NE(gauge::activeSocket, nullptr);
+    EXPECT_EQ(gauge::gaugeState(gauge::Look::Airbus).lastTickValue, 1.0);
+
+    // Every service event reads the time once; a gated event does nothing more.
+    struct Case {
+        const char* what;
+        double time;
+        bool works;
+    };
+    const Case cases[] = {
+        {"same time", 1.0, false},
+        {"time backwards (situation reloaded)", 0.5, false},
+        {"still behind the last tick", 0.99, false},
+        {"moved on", 1.05, true},
+        {"far back", 0.0, false},
+        {"past the last tick again", 1.2, true},
+    };
+    for (const Case& c : cases) {
+        simulator.setSimTime(c.time);
+        for (int32_t id : {gauge::kPreUpdate, gauge::kPostUpdate, gauge::kPreDraw}) {
+            uint64_t calls = simulator.callCount();
+            uint64_t timeReads = simulator.lookupCount(gauge::kSimulationTime);
+            service(airbus, id);
+            uint64_t made = simulator.callCount() - calls;
+            bool first = id == gauge::kPreUpdate;
+            if (c.works && first) {
+                EXPECT_GT(made, 1u) << c.what;
+            } else {
+                EXPECT_EQ(made, 1u) << c.what << ", service " << id;
+                EXPECT_EQ(simulator.lookupCount(gauge::kSimulationTime) - timeReads, 1u);
+            }
+        }
+    }
+    EXPECT_EQ(gauge::gaugeState(gauge::Look::Airbus).lastTickValue, 1.2);
+}
+
+TEST_F(GaugeModuleTest, PausedSimulationSendsNoPages) {
+    GaugeHeader& airbus = gauge::airbusGaugeHeader;
+    tick(airbus);
+    ASSERT_TRUE(server.accept(10000));
+    std::string page;
+    ASSERT_TRUE(nextPage(airbus, page));
+    EXPECT_EQ(page.rfind("PAGE:MENU:SELECT DESIRED SYSTEM:", 0), 0u) << page;
+
+    // Paused: service events keep coming, each reads the clock and stops there.
+    simulator.setPaused(true);
+    for (int i = 0; i < 20; ++i) {
+        simulator.advanceTime(0.1);
+        uint64_t calls = simulator.callCount();
+        service(airbus, gauge::kPreUpdate);
+        service(airbus, gauge::kPostDraw);
+        EXPECT_EQ(simulator.callCount() - calls, 2u);
+    }
+    EXPECT_FALSE(server.receive(page, 300)) << "page sent while paused: " << page;
+
+    // Keys still work while paused: the link sends the changed scratchpad itself.
+    ASSERT_TRUE(server.send(std::string("btnA") + '\x1f' + "clear"));
+    ASSERT_TRUE(server.send(std::string("btnA") + '\x1f' + "Q"));
+    bool sawQ = false;
+    while (!sawQ && server.receive(page, 10000)) {
+        sawQ = page.rfind("PAGE:MENU:Q:", 0) == 0;
+    }
+    EXPECT_TRUE(sawQ) << page;
+}
+
+TEST_F(GaugeModuleTest, FirstStartIsLoggedEvenWithDebugOff) {
+    setDebug(0);
+    ::testing::internal::CaptureStderr();
+    tick(gauge::boeingGaugeHeader);
+    tick(gauge::boeingGaugeHeader);
+    service(gauge::boeingGaugeHeader, gauge::kDisconnect);
+    std::string log = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(log, "--- Boeing Data Collector Mobile starting !!\n");
+    EXPECT_FALSE(gauge::debugLogging);
+}
+
+TEST_F(GaugeModuleTest, StartLogsTheWholeSequenceWithDebugOn) {
+    alignas(8) unsigned char block[128] = {};
+    const int32_t mode = 2;
+    std::memcpy(block + 52, &mode, sizeof mode);
+    simulator.publish("NUXA_SHARED_DATA", block);
+
+    ::testing::internal::CaptureStderr();
+    tick(gauge::airbusGaugeHeader);
+    std::string log = ::testing::internal::GetCapturedStderr();
+
+    char shared[64];
+    std::snprintf(shared, sizeof shared, "SharedData initalized : %" PRIXPTR,
+                  reinterpret_cast<uintptr_t>(block));
+    EXPECT_TRUE(appearsInOrder(log, {"--- Airbus Data Collector Mobile starting !!", shared,
+                                     "Creating socket...", "Create new FMC"}))
+        << log;
+    EXPECT_TRUE(gauge::debugLogging);
+    EXPECT_EQ(gauge::sharedData, block);
+    EXPECT_EQ(gauge::sharedMode(), 2);
+}
+
+TEST_F(GaugeModuleTest, MissingDebugValueSwitchesLoggingOff) {
+    std::remove(registryPath.c_str());
+    ::testing::internal::CaptureStderr();
+    tick(gauge::airbusGaugeHeader);
+    std::string log = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(log, "--- Airbus Data Collector Mobile starting !!\n");
+    EXPECT_EQ(gauge::sharedData, nullptr);
+    EXPECT_NE(gauge::activeFmc, nullptr);
+}
+
+TEST_F(GaugeModuleTest, DisconnectBeforeAnyTickOnlyLogsTheEnd) {
+    ::testing::internal::CaptureStderr();
+    service(gauge::airbusGaugeHeader, gauge::kPreUpdate);  // time still 0: gated
+    service(gauge::airbusGaugeHeader, gauge::kDisconnect);
+    std::string log = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(log, "Airbus Data Collector Gauge Mobile end...\n");
+    EXPECT_EQ(gauge::activeFmc, nullptr);
+    EXPECT_EQ(gauge::activeSocket, nullptr);
+    EXPECT_FALSE(gauge::gaugeState(gauge::Look::Airbus).gaugeStarted);
+    EXPECT_FALSE(server.connectionWaiting(0));
+}
+
+TEST_F(GaugeModuleTest, ReconnectedPanelCreatesNewObjectsWithoutStartingAgain) {
+    GaugeHeader& airbus = gauge::airbusGaugeHeader;
+    tick(airbus);
+    ASSERT_TRUE(server.accept(10000));
+
+    ::testing::internal::CaptureStderr();
+    service(airbus, gauge::kDisconnect);
+    std::string log = ::testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(appearsInOrder(log, {"Airbus Data Collector Gauge Mobile end...",
+                                     "Socket Manager destroyed", "FMC deleted"}))
+        << log;
+    EXPECT_EQ(gauge::activeFmc, nullptr);
+    EXPECT_EQ(gauge::activeSocket, nullptr);
+    std::string page;
+    EXPECT_FALSE(server.receive(page, 5000)) << "link still open after disconnect";
+
+    ::testing::internal::CaptureStderr();
+    tick(airbus);
+    log = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(log.find("starting !!"), std::string::npos) << log;
+    EXPECT_TRUE(appearsInOrder(log, {"Creating socket...", "Create new FMC"})) << log;
+    EXPECT_NE(gauge::activeFmc, nullptr);
+    ASSERT_TRUE(server.accept(10000)) << "the new link did not connect";
+    ASSERT_TRUE(nextPage(airbus, page));
+    EXPECT_EQ(page.rfind("PAGE:MENU:", 0), 0u) << page;
+}
+
+TEST_F(GaugeModuleTest, BothGaugesShareTheFmcOfTheFirstToTick) {
+    tick(gauge::boeingGaugeHeader);
+    fmc::FMC* first = gauge::activeFmc;
+    ASSERT_NE(dynamic_cast<boeing::BoeingFMC*>(first), nullptr);
+    ASSERT_NE(dynamic_cast<serverlink::BoeingSocket*>(gauge::activeSocket), nullptr);
+
+    ::testing::internal::CaptureStderr();
+    tick(gauge::airbusGaugeHeader);
+    std::string log = ::testing::internal::GetCapturedStderr();
+    EXPECT_NE(log.find("--- Airbus Data Collector Mobile starting !!"), std::string::npos);
+    EXPECT_EQ(log.find("Create new FMC"), std::string::npos) << log;
+    EXPECT_EQ(gauge::activeFmc, first);
+    EXPECT_NE(dynamic_cast<serverlink::BoeingSocket*>(gauge::activeSocket), nullptr);
+
+    // The Boeing page reaches the server; an Airbus key is refused by the Boeing link.
+    ASSERT_TRUE(server.accept(10000));
+    std::string page;
+    ASSERT_TRUE(nextPage(gauge::airbusGaugeHeader, page));
+    EXPECT_EQ(page.rfind("PAGE:INIT/REF INDEX:1/1:", 0), 0u) << page;
+
+    // A disconnect of either gauge ends both objects.
+    service(gauge::airbusGaugeHeader, gauge::kDisconnect);
+    EXPECT_EQ(gauge::activeFmc, nullptr);
+    EXPECT_EQ(gauge::activeSocket, nullptr);
+}
+
+TEST_F(GaugeModuleTest, StandardRoutinesHandTheElementListToTheSimulator) {
+    for (GaugeHeader* header : {&gauge::airbusGaugeHeader, &gauge::boeingGaugeHeader}) {
+        ASSERT_NE(header->elementList, nullptr);
+        ASSERT_NE(header->elementList[0], nullptr);
+        EXPECT_EQ(header->elementList[0]->elementType, 0u);
+        EXPECT_EQ(header->elementList[0]->resourceId, 4096u);
+        uint64_t calls = simulator.callCount();
+        header->query();
+        header->install(nullptr);
+        header->initialise();
+        header->update();
+        header->generate(1);
+        header->draw();
+        header->kill();
+        EXPECT_EQ(simulator.callCount() - calls, 7u);
+    }
+}
+
+TEST(GaugeRecords, LinkageListsBoeingThenAirbus) {
+    EXPECT_EQ(ImportTable.functions.id, 0x0Fu);
+    EXPECT_EQ(ImportTable.terminator.id, 0u);
+    EXPECT_EQ(ImportTable.terminator.pointer, nullptr);
+
+    EXPECT_EQ(Linkage.moduleId, 0x13u);
+    EXPECT_EQ(Linkage.flags, 0u);
+    EXPECT_EQ(Linkage.priority, 0u);
+    EXPECT_EQ(Linkage.version, 0x0900u);
+    ASSERT_NE(Linkage.init, nullptr);
+    EXPECT_EQ(Linkage.init, Linkage.deinit);
+    EXPECT_EQ(Linkage.gauges[0], &gauge::boeingGaugeHeader);
+    EXPECT_EQ(Linkage.gauges[1], &gauge::airbusGaugeHeader);
+    EXPECT_EQ(Linkage.gauges[2], nullptr);
+
+    EXPECT_EQ(sim::findGauge(Linkage, "AirbusZADOveriz"), &gauge::airbusGaugeHeader);
+    EXPECT_EQ(sim::findGauge(Linkage, "BoeingZADOveriz"), &gauge::boeingGaugeHeader);
+    EXPECT_EQ(sim::findGauge(Linkage, "AirbusZADOver"), nullptr);
+
+    for (GaugeHeader* h : {&gauge::airbusGaugeHeader, &gauge::boeingGaugeHeader}) {
+        EXPECT_EQ(h->version, 800u);
+        EXPECT_EQ(h->widthMm, 10u);
+        EXPECT_EQ(h->heightMm, 0u);
+        EXPECT_EQ(h->mouseRectangle, nullptr);
+        EXPECT_EQ(h->userData, 0u);
+        EXPECT_EQ(h->parameters, nullptr);
+        EXPECT_EQ(h->usage, nullptr);
+    }
+    EXPECT_EQ(gauge::airbusGaugeHeader.callback, &gauge::AirbusGaugeCallback);
+    EXPECT_EQ(gauge::boeingGaugeHeader.callback, &gauge::BoeingGaugeCallback);
+}
+
+}  // namespace

@@ -1,0 +1,94 @@
+// A one-connection loopback server on a port picked at run time, standing in for the phone
+// server: accepts the gauge's link and reads its NUL-terminated messages.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <string>
+
+#include "platform/net.h"
+
+namespace gaugetest {
+
+class LoopbackServer {
+  public:
+    LoopbackServer() {
+        int error = 0;
+        started = platform::netStartup(error);
+        listener = platform::listenLoopback(0, port);
+    }
+    ~LoopbackServer() {
+        dropConnection();
+        if (listener != platform::kInvalidSocket) {
+            platform::closeSocket(listener);
+        }
+        if (started) {
+            platform::netCleanup();
+        }
+    }
+    LoopbackServer(const LoopbackServer&) = delete;
+    LoopbackServer& operator=(const LoopbackServer&) = delete;
+
+    bool ok() const { return listener != platform::kInvalidSocket; }
+    uint16_t boundPort() const { return port; }
+
+    // Waits up to timeoutMs for the next connection; the previous one is closed.
+    bool accept(int timeoutMs) {
+        dropConnection();
+        if (!platform::waitReadable(listener, timeoutMs)) {
+            return false;
+        }
+        connection = platform::acceptConnection(listener);
+        pending.clear();
+        return connection != platform::kInvalidSocket;
+    }
+
+    // A connection waiting to be accepted (not waiting longer than timeoutMs).
+    bool connectionWaiting(int timeoutMs) { return platform::waitReadable(listener, timeoutMs); }
+
+    bool send(const std::string& text) {
+        return platform::sendBytes(connection, text.c_str(), text.size() + 1) ==
+               static_cast<long>(text.size() + 1);
+    }
+
+    // The next NUL-terminated message, waiting up to timeoutMs in all.
+    bool receive(std::string& message, int timeoutMs) {
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+        for (;;) {
+            auto nul = pending.find('\0');
+            if (nul != std::string::npos) {
+                message = pending.substr(0, nul);
+                pending.erase(0, nul + 1);
+                return true;
+            }
+            auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                deadline - std::chrono::steady_clock::now());
+            if (left.count() <= 0 || connection == platform::kInvalidSocket ||
+                !platform::waitReadable(connection, static_cast<int>(left.count()))) {
+                return false;
+            }
+            char buffer[4096];
+            long n = platform::receiveBytes(connection, buffer, sizeof buffer);
+            if (n <= 0) {
+                return false;
+            }
+            pending.append(buffer, static_cast<size_t>(n));
+        }
+    }
+
+    void dropConnection() {
+        if (connection != platform::kInvalidSocket) {
+            platform::closeSocket(connection);
+            connection = platform::kInvalidSocket;
+        }
+    }
+
+  private:
+    bool started = false;
+    uint16_t port = 0;
+    platform::SocketHandle listener = platform::kInvalidSocket;
+    platform::SocketHandle connection = platform::kInvalidSocket;
+    std::string pending;
+};
+
+}  // namespace gaugetest
