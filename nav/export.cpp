@@ -44,7 +44,7 @@ bool isDeviceName(const char* name) {
     }
     return length == 4 &&
            (std::strncmp(base, "COM", 3) == 0 || std::strncmp(base, "LPT", 3) == 0) &&
-           base[3] >= '1' && base[3] <= '9';
+           base[3] >= '0' && base[3] <= '9';
 }
 
 // Appends one printf-formatted line; "\n" becomes CR LF on disk, as the simulator writes them.

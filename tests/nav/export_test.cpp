@@ -1,0 +1,330 @@
+// Flight plan export: the file text, the file name rules and a write that never leaves a partial
+// file behind. The documents folder is a temporary folder given through XDG_DOCUMENTS_DIR.
+#include "nav/export.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/resource.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "fmc/text.h"
+#include "tests/nav/nav_fixture.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Point {
+    const char* ident;
+    const char* icao;
+    double latitude;
+    double longitude;
+    double altitude;
+    const char* airway;
+};
+
+void setPlan(fmc::FMC& look, const std::vector<Point>& points) {
+    delete[] look.planWaypoints;
+    look.planWaypoints = new nav::PlanWaypoint[points.size()]();
+    look.planCount = static_cast<uint32_t>(points.size());
+    look.planCapacity = look.planCount;
+    for (size_t i = 0; i < points.size(); ++i) {
+        nav::PlanWaypoint& w = look.planWaypoints[i];
+        fmc::copyText(w.ident, points[i].ident);
+        fmc::copyText(w.icao, points[i].icao);
+        w.latitude = points[i].latitude;
+        w.longitude = points[i].longitude;
+        w.altitude = points[i].altitude;
+        fmc::copyText(w.airway, points[i].airway);
+    }
+    look.planActive = true;
+}
+
+const std::vector<Point> kEgllLfpg = {
+    {"EGLL", "A      EGLL", 51.4775, -0.461389, 83.0, ""},
+    {"BPK", "VEG    BPK", 51.75, -0.1, 0.0, "L9"},
+    {"ABB", "WLF    ABB", 50.5, 1.25, 0.0, "UN160"},
+    {"CTX", "NLF    CTX", 49.5, 2.0, 0.0, ""},
+    {"LFPG", "A      LFPG", 49.0097, 2.5478, 392.0, ""},
+};
+
+std::string readFile(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+std::vector<std::string> lines(const std::string& text) {
+    std::vector<std::string> out;
+    std::istringstream in(text);
+    std::string line;
+    while (std::getline(in, line)) {
+        if (!line.empty() && line.back() == '\r') {
+            line.pop_back();
+        }
+        out.push_back(line);
+    }
+    return out;
+}
+
+class Export : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        const char* old = std::getenv("XDG_DOCUMENTS_DIR");
+        hadDocuments = old != nullptr;
+        if (hadDocuments) {
+            oldDocuments = old;
+        }
+        documents =
+            fs::temp_directory_path() /
+            ("nav-export-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
+             "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(documents);
+        fs::create_directories(documents);
+        setenv("XDG_DOCUMENTS_DIR", documents.c_str(), 1);
+        planFolder = documents / "Prepar3D v3 Files";
+    }
+    void TearDown() override {
+        if (hadDocuments) {
+            setenv("XDG_DOCUMENTS_DIR", oldDocuments.c_str(), 1);
+        } else {
+            unsetenv("XDG_DOCUMENTS_DIR");
+        }
+        std::error_code ignored;
+        fs::permissions(planFolder, fs::perms::owner_all, ignored);
+        fs::remove_all(documents, ignored);
+    }
+    std::vector<std::string> planFiles() const {
+        std::vector<std::string> names;
+        std::error_code ec;
+        for (const auto& entry : fs::directory_iterator(planFolder, ec)) {
+            names.push_back(entry.path().filename().string());
+        }
+        return names;
+    }
+
+    navtest::TestLook look;
+    fs::path documents;
+    fs::path planFolder;
+    bool hadDocuments = false;
+    std::string oldDocuments;
+};
+
+TEST_F(Export, WritesTheExpectedDocumentUnderTheDefaultName) {
+    setPlan(look, kEgllLfpg);
+    fmc::copyText(look.departureRunway, "27L");
+    fmc::copyText(look.arrivalRunway, "26R");
+    ASSERT_FALSE(fs::exists(planFolder));
+    ASSERT_TRUE(look.exportFlightPlan());
+
+    fs::path written = planFolder / "TAVISK-EGLL to LFPG.pln";
+    ASSERT_TRUE(fs::exists(written));
+    std::string text = readFile(written);
+    std::vector<std::string> actual = lines(text);
+    std::vector<std::string> expected = lines(readFile(fs::path(NAV_TEST_DATA) / "egll_lfpg.pln"));
+    ASSERT_FALSE(expected.empty());
+    for (size_t i = 0; i < expected.size() && i < actual.size(); ++i) {
+        EXPECT_EQ(actual[i], expected[i]) << "line " << i + 1;
+    }
+    EXPECT_EQ(actual.size(), expected.size());
+    // Every line ends in CR LF on disk.
+    size_t lf = 0;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\n') {
+            ++lf;
+            EXPECT_TRUE(i > 0 && text[i - 1] == '\r') << "bare LF at byte " << i;
+        }
+    }
+    EXPECT_EQ(lf, expected.size());
+    EXPECT_EQ(planFiles(), std::vector<std::string>{"TAVISK-EGLL to LFPG.pln"})
+        << "no temporary left";
+}
+
+TEST_F(Export, WithoutADepartureRunwayThereIsNoPositionLine) {
+    setPlan(look, kEgllLfpg);
+    fmc::copyText(look.arrivalRunway, "26R");
+    ASSERT_TRUE(look.exportFlightPlan());
+    std::string text = readFile(planFolder / "TAVISK-EGLL to LFPG.pln");
+    EXPECT_NE(text.find("\t\t<Descr>TAVISK - EGLL, LFPG/26R</Descr>\r\n"), std::string::npos);
+    EXPECT_EQ(text.find("DeparturePosition"), std::string::npos);
+}
+
+TEST_F(Export, NoActivePlanReportsNoRoute) {
+    setPlan(look, kEgllLfpg);
+    look.planActive = false;
+    EXPECT_FALSE(look.exportFlightPlan());
+    EXPECT_STREQ(look.message, "NO ROUTE");
+    EXPECT_FALSE(fs::exists(planFolder));
+}
+
+TEST_F(Export, DefaultNameReplacesCharactersThatCannotStandInAFileName) {
+    // After a direct-to the first waypoint is the turn point.
+    setPlan(look,
+            {{"T/P", "", 47.4, -122.3, 0, ""}, {"KPDX", "A      KPDX", 45.59, -122.6, 0, ""}});
+    ASSERT_TRUE(look.exportFlightPlan());
+    EXPECT_EQ(planFiles(), std::vector<std::string>{"TAVISK-T-P to KPDX.pln"});
+    std::string text = readFile(planFolder / "TAVISK-T-P to KPDX.pln");
+    EXPECT_NE(text.find("<Title>T/P to KPDX</Title>"), std::string::npos);
+    EXPECT_NE(text.find("<ATCWaypointType>Intersection</ATCWaypointType>"), std::string::npos);
+    // A waypoint without key has no region line.
+    EXPECT_EQ(lines(text).size(), 37u);
+
+    EXPECT_EQ(nav::defaultPlanFileName("A:B", "C*D?"), "TAVISK-A-B to C-D-");
+    EXPECT_EQ(nav::defaultPlanFileName("A\\B", "X.."), "TAVISK-A-B to X.-");
+    EXPECT_EQ(nav::defaultPlanFileName("<1>", "\"|\t"), "TAVISK--1- to ---");
+}
+
+TEST_F(Export, ScratchpadNamesTheFile) {
+    setPlan(look, kEgllLfpg);
+    look.type("MY ROUTE 2");
+    ASSERT_TRUE(look.exportFlightPlan());
+    EXPECT_EQ(planFiles(), std::vector<std::string>{"MY ROUTE 2.pln"});
+}
+
+TEST_F(Export, ScratchpadNamesThatLeaveTheFolderOrAreInvalidFail) {
+    setPlan(look, kEgllLfpg);
+    const char* invalid[] = {"../ESCAPE",
+                             "..",
+                             "A/B",
+                             "A\\B",
+                             "C:X",
+                             "A..B",
+                             "WHAT?",
+                             "STAR*",
+                             "A<B",
+                             "A>B",
+                             "A|B",
+                             "Q\"T",
+                             "TRAIL.",
+                             "TRAIL ",
+                             "CON",
+                             "con",
+                             "NUL.X",
+                             "COM1",
+                             "LPT9",
+                             "AUX  ",
+                             "PRN",
+                             "COM0",
+                             "A\x01"
+                             "B",
+                             "TAB\tX"};
+    for (const char* name : invalid) {
+        EXPECT_FALSE(nav::isValidPlanFileName(name)) << name;
+        look.scratchpad[0] = '\0';
+        look.type(name);
+        EXPECT_FALSE(look.exportFlightPlan()) << name;
+    }
+    EXPECT_TRUE(planFiles().empty());
+    EXPECT_FALSE(fs::exists(documents / "ESCAPE.pln"));
+    const char* valid[] = {"EGLL-LFPG", "CONSOLE", "COMX", "COM10", "A.B", " LEAD", "X Y Z", "LPT"};
+    for (const char* name : valid) {
+        EXPECT_TRUE(nav::isValidPlanFileName(name)) << name;
+    }
+}
+
+TEST_F(Export, DataIndexKeyReportsTheOutcome) {
+    setPlan(look, kEgllLfpg);
+    look.type("ROUTE/1");
+    look.lineSelect(5);
+    EXPECT_STREQ(look.message, "EXPORT FAILED");
+    EXPECT_STREQ(look.scratchpad, "ROUTE/1") << "a rejected entry stays";
+
+    look.message[0] = '\0';
+    look.scratchpad[0] = '\0';
+    look.type("ROUTE 1");
+    look.lineSelect(5);
+    EXPECT_STREQ(look.message, "FPLN EXPORTED");
+    EXPECT_STREQ(look.scratchpad, "");
+    EXPECT_TRUE(fs::exists(planFolder / "ROUTE 1.pln"));
+}
+
+TEST_F(Export, EscapesXmlSpecialCharactersInEveryText) {
+    setPlan(look, {{"A&B", "WXY    A&B", 10, 10, 0, ""},
+                   {"<Q>", "W\"'    <Q>", 11, 11, 0, "J&1"},
+                   {"Z\"Z", "A      Z\"Z", 12, 12, 0, ""}});
+    fmc::copyText(look.departureRunway, "0<1");
+    ASSERT_TRUE(look.exportFlightPlan());
+    std::string text = readFile(planFolder / "TAVISK-A&B to Z-Z.pln");
+    EXPECT_NE(text.find("<Title>A&amp;B to Z&quot;Z</Title>"), std::string::npos);
+    EXPECT_NE(text.find("<Descr>TAVISK - A&amp;B/0&lt;1, Z&quot;Z</Descr>"), std::string::npos);
+    EXPECT_NE(text.find("<DeparturePosition>0&lt;1</DeparturePosition>"), std::string::npos);
+    EXPECT_NE(text.find("<ATCWaypoint id=\"&lt;Q&gt;\">"), std::string::npos);
+    EXPECT_NE(text.find("<ATCAirway>J&amp;1</ATCAirway>"), std::string::npos);
+    EXPECT_NE(text.find("<ICAORegion>&quot;&apos;</ICAORegion>"), std::string::npos);
+    EXPECT_NE(text.find("<ICAOIdent>Z&quot;Z</ICAOIdent>"), std::string::npos);
+    EXPECT_EQ(text.find("A&B"), std::string::npos);
+    EXPECT_EQ(text.find("<Q>"), std::string::npos);
+}
+
+TEST_F(Export, ReplacesAnOlderFileCompletely) {
+    fs::create_directories(planFolder);
+    {
+        std::ofstream old(planFolder / "TAVISK-EGLL to LFPG.pln", std::ios::binary);
+        old << std::string(20000, 'x');
+    }
+    setPlan(look, kEgllLfpg);
+    ASSERT_TRUE(look.exportFlightPlan());
+    std::string text = readFile(planFolder / "TAVISK-EGLL to LFPG.pln");
+    EXPECT_EQ(text.find('x' + std::string(10, 'x')), std::string::npos);
+    EXPECT_EQ(text.rfind("</SimBase.Document>\r\n"), text.size() - 21);
+}
+
+TEST_F(Export, AFailedWriteReportsFailureAndLeavesNothingPartial) {
+    setPlan(look, kEgllLfpg);
+    // The target name is taken by a folder: the rename over it fails.
+    fs::create_directories(planFolder / "TAVISK-EGLL to LFPG.pln" / "inside");
+    EXPECT_FALSE(look.exportFlightPlan());
+    EXPECT_TRUE(fs::is_directory(planFolder / "TAVISK-EGLL to LFPG.pln" / "inside"));
+    EXPECT_EQ(planFiles(), std::vector<std::string>{"TAVISK-EGLL to LFPG.pln"});
+
+    // The plan folder's place is taken by a file.
+    fs::remove_all(planFolder);
+    { std::ofstream blocker(planFolder); }
+    EXPECT_FALSE(look.exportFlightPlan());
+    EXPECT_TRUE(fs::is_regular_file(planFolder));
+}
+
+TEST_F(Export, AWriteErrorKeepsTheOlderFile) {
+    fs::create_directories(planFolder);
+    fs::path target = planFolder / "KEEP.pln";
+    {
+        std::ofstream old(target, std::ios::binary);
+        old << "old plan";
+    }
+    // A file size limit makes the write fail part way (EFBIG instead of the signal).
+    struct rlimit saved {};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    void (*previous)(int) = std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit small = saved;
+    small.rlim_cur = 4096;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    bool written = nav::writeFileReplacing(target, std::string(100000, 'x'));
+    setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, previous);
+
+    EXPECT_FALSE(written);
+    EXPECT_EQ(readFile(target), "old plan");
+    EXPECT_EQ(planFiles(), std::vector<std::string>{"KEEP.pln"});
+}
+
+TEST_F(Export, WithoutADocumentsFolderNothingIsWritten) {
+    setPlan(look, kEgllLfpg);
+    const char* home = std::getenv("HOME");
+    std::string oldHome = home != nullptr ? home : "";
+    unsetenv("XDG_DOCUMENTS_DIR");
+    unsetenv("HOME");
+    EXPECT_FALSE(look.exportFlightPlan());
+    if (home != nullptr) {
+        setenv("HOME", oldHome.c_str(), 1);
+    }
+    EXPECT_FALSE(fs::exists(planFolder));
+}
+
+}  // namespace
