@@ -38,8 +38,8 @@ void BoeingFMC::renderPosInit() {
     fmc::copyText(title, "POS INIT");
     nav::Position position{};
     nav::presentPosition(&position);
-    // POSITION TEXTS: waiting for the page coordinate formats.
-    (void)position;
+    fmc::copyText(dataLines[k1L].text, nav::latitudePageText(position.latitude));
+    fmc::copyText(dataLines[k1R].text, nav::longitudePageText(position.longitude));
     fmc::copyText(labelLines[k1R].text, "LAST POS");
     fmc::copyText(labelLines[k5R].text, "SET IRS POS");
     fmc::copyText(dataLines[k5L].text, dataLines[k1L].text);

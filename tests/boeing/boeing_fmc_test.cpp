@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <memory>
+#include <string>
 
 #include "boeing/boeing_fmc.h"
 #include "tests/fmc/stand_in.h"
@@ -266,6 +267,39 @@ TEST_F(BoeingLook, InsertionReturnsToThePageItCameFrom) {
     look->currentPage = boeing::kSelectWaypointPage;
     look->insertFacility("VK     SEA");
     EXPECT_EQ(look->currentPage, boeing::kLegsPage);
+}
+
+TEST_F(BoeingLook, PosInitShowsThePresentPositionTwice) {
+    simulator->setPosition(47.5, -122.25);
+    look->currentPage = boeing::kPosInitPage;
+    tick();
+    EXPECT_STREQ(look->getTitle(), "POS INIT");
+    EXPECT_STREQ(look->getDataLine(0).text,
+                 "N47\xB0"
+                 "30'0.00");
+    EXPECT_STREQ(look->getDataLine(6).text,
+                 "W122\xB0"
+                 "15'0.00");
+    EXPECT_STREQ(look->getDataLine(4).text, look->getDataLine(0).text);
+    EXPECT_STREQ(look->getDataLine(10).text, look->getDataLine(6).text);
+    EXPECT_STREQ(look->getLabelLine(6).text, "LAST POS");
+    EXPECT_STREQ(look->getLabelLine(10).text, "SET IRS POS");
+    EXPECT_STREQ(look->getLabelLine(5).text, std::string(30, '-').c_str());
+    EXPECT_STREQ(look->getLabelLine(11).text, std::string(30, '-').c_str());
+    EXPECT_STREQ(look->getDataLine(5).text, "<INDEX");
+    EXPECT_STREQ(look->getDataLine(11).text, "ROUTE>");
+    EXPECT_EQ(look->pageIndex, 0u);
+    EXPECT_EQ(look->pageCount, 1u);
+
+    // Read again at every drawing.
+    simulator->setPosition(-33.75, 151.5);
+    tick();
+    EXPECT_STREQ(look->getDataLine(0).text,
+                 "S33\xB0"
+                 "45'0.00");
+    EXPECT_STREQ(look->getDataLine(10).text,
+                 "E151\xB0"
+                 "30'0.00");
 }
 
 TEST_F(BoeingLook, DataIndexIsASinglePage) {
