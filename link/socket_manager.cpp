@@ -157,11 +157,10 @@ void SocketManager::receiveLoop() {
     }
     if (ready) {
         logLine("Thread ready");
-        // One more byte than a receive takes, so a chunk without NUL still ends in one.
-        char buffer[kReceiveBufferSize + 1];
+        char buffer[kReceiveBufferSize];
         while (threadRunning) {
             logLine("Thread run...");
-            long n = platform::receiveBytes(socketHandle, buffer, kReceiveBufferSize);
+            long n = platform::receiveBytes(socketHandle, buffer, sizeof buffer);
             if (isStopping()) {
                 break;
             }
@@ -173,11 +172,7 @@ void SocketManager::receiveLoop() {
                 logLine("* recv failed with error: %d\n", platform::lastNetError());
                 break;
             }
-            if (n == kIgnoredChunkSize) {
-                continue;
-            }
-            buffer[n] = '\0';
-            handleChunk(buffer, n);
+            onChunk(buffer, static_cast<std::size_t>(n));
         }
     }
     threadRunning = false;
@@ -187,12 +182,21 @@ void SocketManager::receiveLoop() {
     platform::shutdownSocket(socketHandle);
 }
 
-void SocketManager::handleChunk(char* bytes, long length) {
-    // Each NUL-terminated text in order; a trailing part without NUL is one more text.
-    long start = 0;
+void SocketManager::onChunk(const char* bytes, std::size_t length) {
+    if (length == kIgnoredChunkSize) {
+        return;
+    }
+    // One byte more than a receive takes, so a chunk without NUL still ends in one.
+    char texts[kReceiveBufferSize + 1];
+    if (length > kReceiveBufferSize) {
+        length = kReceiveBufferSize;
+    }
+    std::memcpy(texts, bytes, length);
+    texts[length] = '\0';
+    std::size_t start = 0;
     while (start < length && !isStopping()) {
-        const char* text = bytes + start;
-        long textLength = static_cast<long>(std::strlen(text));
+        const char* text = texts + start;
+        std::size_t textLength = std::strlen(text);
         if (textLength > 0) {
             onReceive(text);
         }

@@ -21,7 +21,7 @@ constexpr uint16_t SERVER_PORT = 3001;
 constexpr const char* kServerHost = "localhost";
 constexpr std::size_t kReceiveBufferSize = 512;
 // A chunk of exactly this size is dropped whole.
-constexpr long kIgnoredChunkSize = 337;
+constexpr std::size_t kIgnoredChunkSize = 337;
 constexpr std::chrono::milliseconds kConnectRetryPause{200};
 constexpr std::chrono::milliseconds kPageRequestPause{500};
 
@@ -61,11 +61,15 @@ class SocketManager {
     // Key number 0-11 of an "lsk"/"rsk" key word (digit after it, plus offset), or -1.
     static int lineKey(const char* word, int offset);
 
+    // One received chunk (at most kReceiveBufferSize bytes are read): dropped whole when it is
+    // kIgnoredChunkSize long, else every NUL-terminated text in it goes to onReceive in order,
+    // a trailing part without NUL as one more text. Empty texts carry nothing and are skipped.
+    void onChunk(const char* bytes, std::size_t length);
+
     uint16_t port;
 
   private:
     void receiveLoop();
-    void handleChunk(char* bytes, long length);
     // Waits the pause unless the object is being stopped; false when stopping.
     bool pause(std::chrono::milliseconds duration);
     bool isStopping();

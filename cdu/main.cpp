@@ -1,0 +1,331 @@
+// tavisk-cdu: stands in for the phone server. Accepts the gauge's connection on 127.0.0.1,
+// shows each page message as a CDU screen and sends the key words typed on standard input.
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <deque>
+#include <iostream>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "cdu/page_view.h"
+#include "platform/net.h"
+#include "platform/terminal.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+struct Options {
+    uint16_t port = 3001;
+    cdu::Look look = cdu::Look::Airbus;
+    std::vector<std::string> keys;
+    bool dump = false;
+    double exitAfter = -1.0;
+    int keyPauseMs = 100;
+    bool colours = true;
+    bool once = false;
+};
+
+void usage(std::FILE* out) {
+    std::fputs(
+        "usage: tavisk-cdu [--port 3001] [--look airbus|boeing] [--keys \"WORD WORD ...\"]\n"
+        "                  [--key-pause MS] [--dump] [--exit-after S] [--once] [--no-colour]\n"
+        "  Listens on 127.0.0.1 for the gauge, shows its pages and sends the key words typed\n"
+        "  on standard input (several per line; req_page asks for the page again).\n"
+        "  --keys       key words sent once the gauge's first page has arrived\n"
+        "  --key-pause  pause between those keys, milliseconds (default 100)\n"
+        "  --dump       print every raw message received, one per line, instead of the screen\n"
+        "  --exit-after end after S seconds\n"
+        "  --once       end when the gauge's first connection closes\n"
+        "  --port 0     picks a free port (printed on standard error)\n",
+        out);
+}
+
+std::vector<std::string> words(const std::string& line) {
+    std::vector<std::string> out;
+    std::size_t i = 0;
+    while (i < line.size()) {
+        while (i < line.size() && (line[i] == ' ' || line[i] == '\t' || line[i] == '\r')) {
+            ++i;
+        }
+        std::size_t start = i;
+        while (i < line.size() && line[i] != ' ' && line[i] != '\t' && line[i] != '\r') {
+            ++i;
+        }
+        if (i > start) {
+            out.push_back(line.substr(start, i - start));
+        }
+    }
+    return out;
+}
+
+bool parseNumber(const char* text, double& out) {
+    char* end = nullptr;
+    out = std::strtod(text, &end);
+    return end != text && *end == '\0';
+}
+
+bool parseArgs(int argc, char** argv, Options& o) {
+    for (int i = 1; i < argc; ++i) {
+        std::string a = argv[i];
+        bool hasValue = i + 1 < argc;
+        double number = 0;
+        if (a == "--port" && hasValue && parseNumber(argv[i + 1], number) && number >= 0 &&
+            number <= 65535 && number == static_cast<int>(number)) {
+            o.port = static_cast<uint16_t>(number);
+            ++i;
+        } else if (a == "--look" && hasValue) {
+            std::string look = argv[++i];
+            if (look == "airbus") {
+                o.look = cdu::Look::Airbus;
+            } else if (look == "boeing") {
+                o.look = cdu::Look::Boeing;
+            } else {
+                return false;
+            }
+        } else if (a == "--keys" && hasValue) {
+            for (std::string& w : words(argv[++i])) {
+                o.keys.push_back(w);
+            }
+        } else if (a == "--key-pause" && hasValue && parseNumber(argv[i + 1], number) &&
+                   number >= 0 && number <= 60000) {
+            o.keyPauseMs = static_cast<int>(number);
+            ++i;
+        } else if (a == "--exit-after" && hasValue && parseNumber(argv[i + 1], number) &&
+                   number >= 0 && number < 1e7) {
+            o.exitAfter = number;
+            ++i;
+        } else if (a == "--dump") {
+            o.dump = true;
+        } else if (a == "--once") {
+            o.once = true;
+        } else if (a == "--no-colour" || a == "--no-color") {
+            o.colours = false;
+        } else {
+            return false;
+        }
+    }
+    return true;
+}
+
+// State of the stdin reader, the receiver and the main loop.
+struct Shared {
+    std::mutex m;
+    std::condition_variable wake;
+    std::deque<std::string> typed;
+    bool quit = false;  // end of input on a terminal (Ctrl-D)
+    bool stdinDone = false;
+    bool closed = false;  // the gauge's connection ended
+    int pages = 0;        // messages on the current connection
+};
+
+// Reads key words until the input ends. A closed or redirected input just stops the reader;
+// only Ctrl-D on a terminal ends the program.
+void readInput(std::shared_ptr<Shared> shared, bool terminal) {
+    std::string line;
+    while (std::getline(std::cin, line)) {
+        std::vector<std::string> w = words(line);
+        std::lock_guard<std::mutex> lock(shared->m);
+        for (std::string& word : w) {
+            shared->typed.push_back(std::move(word));
+        }
+        shared->wake.notify_all();
+    }
+    std::lock_guard<std::mutex> lock(shared->m);
+    shared->stdinDone = true;
+    shared->quit = shared->quit || terminal;
+    shared->wake.notify_all();
+}
+
+class Display {
+  public:
+    Display(const Options& o, bool terminal)
+        : look(o.look), dump(o.dump), colours(o.colours && terminal), clear(terminal) {}
+
+    void show(const std::string& message) {
+        if (dump) {
+            std::string line = message;
+            for (char& c : line) {
+                if (c == '\n' || c == '\r') {
+                    c = ' ';
+                }
+            }
+            std::fwrite(line.data(), 1, line.size(), stdout);
+            std::fputc('\n', stdout);
+        } else {
+            cdu::PageView page;
+            if (cdu::parsePage(message, look, page)) {
+                std::string screen = cdu::renderScreen(page, look, colours);
+                if (clear) {
+                    std::fputs("\x1b[H\x1b[2J", stdout);
+                }
+                std::fwrite(screen.data(), 1, screen.size(), stdout);
+                if (clear) {
+                    std::fputs(look == cdu::Look::Airbus
+                                   ? "keys: A-Z 0-9 space slash clear lsk1-6 rsk1-6 INIT DIR "
+                                     "FPLN RADNAV DATA MENU AIRPORT UP DOWN req_page\n"
+                                   : "keys: A-Z 0-9 space slash clear del lsk1-6 rsk1-6 initref "
+                                     "legs rte deparr prog menu next prev req_page\n",
+                               stdout);
+                }
+            } else {
+                std::fprintf(stdout, "(not a page of this look) %s\n", message.c_str());
+            }
+        }
+        std::fflush(stdout);
+    }
+
+  private:
+    cdu::Look look;
+    bool dump;
+    bool colours;
+    bool clear;
+};
+
+// Collects the NUL-terminated messages of one connection until it ends.
+void receive(platform::SocketHandle connection, Shared& shared, Display& display) {
+    std::string pending;
+    char buffer[4096];
+    for (;;) {
+        long n = platform::receiveBytes(connection, buffer, sizeof buffer);
+        if (n <= 0) {
+            break;
+        }
+        pending.append(buffer, static_cast<std::size_t>(n));
+        std::size_t nul;
+        while ((nul = pending.find('\0')) != std::string::npos) {
+            display.show(pending.substr(0, nul));
+            pending.erase(0, nul + 1);
+            std::lock_guard<std::mutex> lock(shared.m);
+            ++shared.pages;
+            shared.wake.notify_all();
+        }
+    }
+    std::lock_guard<std::mutex> lock(shared.m);
+    shared.closed = true;
+    shared.wake.notify_all();
+}
+
+bool sendWord(platform::SocketHandle connection, cdu::Look look, const std::string& word) {
+    std::string text = cdu::keyMessage(look, word);
+    return platform::sendBytes(connection, text.c_str(), text.size() + 1) >= 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    Options options;
+    if (!parseArgs(argc, argv, options)) {
+        usage(stderr);
+        return 2;
+    }
+    int error = 0;
+    if (!platform::netStartup(error)) {
+        std::fprintf(stderr, "tavisk-cdu: network start failed (%d)\n", error);
+        return 1;
+    }
+    uint16_t port = 0;
+    platform::SocketHandle listener = platform::listenLoopback(options.port, port);
+    if (listener == platform::kInvalidSocket) {
+        std::fprintf(stderr, "tavisk-cdu: cannot listen on 127.0.0.1:%u (error %d)\n", options.port,
+                     platform::lastNetError());
+        platform::netCleanup();
+        return 1;
+    }
+    std::fprintf(stderr, "tavisk-cdu: listening on 127.0.0.1:%u, %s look\n", port,
+                 options.look == cdu::Look::Airbus ? "airbus" : "boeing");
+
+    bool interactive = platform::stdinIsTerminal();
+    bool colourTerminal = platform::enableTerminalColours();
+    Display display(options, colourTerminal);
+    auto shared = std::make_shared<Shared>();
+    // Detached: a read that never returns must not keep the program alive.
+    std::thread(readInput, shared, interactive).detach();
+
+    const Clock::time_point start = Clock::now();
+    auto deadlinePassed = [&] {
+        return options.exitAfter >= 0 &&
+               Clock::now() - start >= std::chrono::duration<double>(options.exitAfter);
+    };
+    auto finished = [&] {
+        std::lock_guard<std::mutex> lock(shared->m);
+        return shared->quit || deadlinePassed();
+    };
+
+    std::size_t nextKey = 0;
+    while (!finished()) {
+        if (!platform::waitReadable(listener, 50)) {
+            continue;
+        }
+        platform::SocketHandle connection = platform::acceptConnection(listener);
+        if (connection == platform::kInvalidSocket) {
+            continue;
+        }
+        std::fprintf(stderr, "tavisk-cdu: gauge connected\n");
+        {
+            std::lock_guard<std::mutex> lock(shared->m);
+            shared->closed = false;
+            shared->pages = 0;
+        }
+        std::thread receiver(receive, connection, std::ref(*shared), std::ref(display));
+        const Clock::time_point connectedAt = Clock::now();
+        Clock::time_point nextKeyAt = connectedAt;
+        bool gaugeClosed = false;
+        std::unique_lock<std::mutex> lock(shared->m);
+        for (;;) {
+            if (shared->closed) {
+                gaugeClosed = true;
+                break;
+            }
+            if (shared->quit || deadlinePassed()) {
+                break;
+            }
+            std::deque<std::string> typed;
+            typed.swap(shared->typed);
+            // Keys go after the first page: before it the gauge has no FMC to take them.
+            bool keysDue =
+                nextKey < options.keys.size() && Clock::now() >= nextKeyAt &&
+                (shared->pages > 0 || Clock::now() - connectedAt > std::chrono::seconds(2));
+            lock.unlock();
+            for (const std::string& word : typed) {
+                sendWord(connection, options.look, word);
+            }
+            if (keysDue) {
+                sendWord(connection, options.look, options.keys[nextKey++]);
+                nextKeyAt = Clock::now() + std::chrono::milliseconds(options.keyPauseMs);
+            }
+            lock.lock();
+            shared->wake.wait_for(lock, std::chrono::milliseconds(20));
+        }
+        lock.unlock();
+        platform::shutdownSocket(connection);
+        receiver.join();
+        platform::closeSocket(connection);
+        if (options.once) {
+            break;
+        }
+        if (gaugeClosed) {
+            std::fprintf(stderr, "tavisk-cdu: gauge disconnected, waiting for it again\n");
+        }
+    }
+    platform::closeSocket(listener);
+    platform::netCleanup();
+    std::fflush(stdout);
+    std::fflush(stderr);
+    bool readerDone;
+    {
+        std::lock_guard<std::mutex> lock(shared->m);
+        readerDone = shared->stdinDone;
+    }
+    if (!readerDone) {
+        // The reader is blocked in a read of an input that stays open: leave without waiting.
+        std::_Exit(0);
+    }
+    return 0;
+}

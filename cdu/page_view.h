@@ -1,0 +1,39 @@
+// The CDU stand-in's view of a page message: parsed fields, the terminal screen, key messages.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace cdu {
+
+enum class Look { Airbus, Boeing };
+
+struct Cell {
+    std::string colour;  // "#RRGGBB" (Airbus), empty for the Boeing look
+    std::string text;
+    bool highlight = false;  // Boeing: the first data line is marked with "!"
+};
+
+struct PageView {
+    std::string title;
+    std::string scratchpad;
+    std::string pageNumber;  // Boeing "n/m"
+    bool up = false;         // Airbus "U"
+    bool down = false;       // Airbus "D"
+    Cell data[12];
+    Cell labels[12];
+    std::string centre[6];  // Boeing
+};
+
+// False when the text is not a page message of the look.
+bool parsePage(std::string_view message, Look look, PageView& out);
+
+// The CDU screen: title, six rows of label and data, scratchpad. With colours, the Airbus
+// colours become ANSI colour sequences. '@' (the phone's degree sign) shows as a degree sign.
+std::string renderScreen(const PageView& page, Look look, bool colours);
+
+// The key message text for a key word, without its NUL: "btn", look letter, '_', word;
+// "req_page" stays as it is.
+std::string keyMessage(Look look, std::string_view word);
+
+}  // namespace cdu

@@ -1,0 +1,15 @@
+#include "platform/terminal.h"
+
+#include <unistd.h>
+
+namespace platform {
+
+bool stdinIsTerminal() {
+    return ::isatty(STDIN_FILENO) == 1;
+}
+
+bool enableTerminalColours() {
+    return ::isatty(STDOUT_FILENO) == 1;
+}
+
+}  // namespace platform

@@ -1,0 +1,221 @@
+// Key messages of both looks and the chunk rules, driven without a server: the link is left
+// trying to connect to a port nobody listens on, so nothing is ever sent.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "link/airbus_socket.h"
+#include "link/boeing_socket.h"
+#include "tests/link/link_support.h"
+
+namespace {
+
+using linktest::ActiveFmc;
+using linktest::Probe;
+using linktest::RecordingAirbus;
+using linktest::RecordingBoeing;
+using Calls = std::vector<std::string>;
+
+struct KeyCase {
+    std::string text;
+    Calls calls;
+};
+
+class AirbusKeys : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        ASSERT_TRUE(fmc.valid());
+        link = std::make_unique<Probe<serverlink::AirbusSocket>>(linktest::deadPort());
+    }
+    void TearDown() override { link.reset(); }
+
+    Calls press(const std::string& text, int32_t startPage = airbus::kBlankPage) {
+        fmc.calls.clear();
+        fmc.currentPage = startPage;
+        link->handleKey(text.c_str());
+        return fmc.calls;
+    }
+
+    RecordingAirbus fmc;
+    ActiveFmc active{&fmc};
+    std::unique_ptr<Probe<serverlink::AirbusSocket>> link;
+};
+
+TEST_F(AirbusKeys, KeyWordsDriveTheFmc) {
+    const KeyCase cases[] = {
+        {"btnA_clear", {"clear"}},
+        {"btnA_space", {"type: "}},
+        {"btnA_slash", {"type:/"}},
+        {"btnA_1", {"type:1"}},
+        {"btnA-Q", {"type:Q"}},  // the separator is not examined
+        {"btnA_\xB0", {"type:\xB0"}},
+        {"btnA_lsk1", {"select:0"}},
+        {"btnA_lsk6", {"select:5"}},
+        {"btnA_lsk7", {"select:6"}},
+        {"btnA_rsk1", {"select:6"}},
+        {"btnA_rsk6", {"select:11"}},
+        {"btnA_lsk1x", {"select:0"}},  // only the digit after "lsk" counts
+        {"btnA_lsk", {}},
+        {"btnA_lsk0", {}},
+        {"btnA_rsk7", {}},
+        {"btnA_lskA", {}},
+        {"btnA_lsk\xFF", {}},
+        {"btnA_rsk\x80", {}},
+        {"btnA_clearx", {}},
+        {"btnA_menu", {}},
+        {"btnA_", {}},
+        {"btnA", {}},
+        {"btn", {}},
+        {"", {}},
+        {"BTNA_1", {}},
+        {"xbtnA_1", {}},
+        {"btnB_1", {}},
+        {"btnB_lsk1", {}},
+        {"req_pag", {}},
+    };
+    for (const KeyCase& c : cases) {
+        EXPECT_EQ(press(c.text), c.calls) << c.text;
+        EXPECT_EQ(fmc.currentPage, airbus::kBlankPage) << c.text;
+    }
+}
+
+TEST_F(AirbusKeys, FunctionKeysChangeThePage) {
+    const struct {
+        const char* text;
+        int32_t page;
+    } cases[] = {{"btnA_INIT", airbus::kInitPage},       {"btnA_FPLN", airbus::kFlightPlanPage},
+                 {"btnA_RADNAV", airbus::kRadioNavPage}, {"btnA_DATA", airbus::kDataIndexPage},
+                 {"btnA_MENU", airbus::kMenuPage},       {"btnA_DIR", airbus::kDirectToPage},
+                 {"btnB_INIT", airbus::kBlankPage},      {"btnA_Init", airbus::kBlankPage}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(press(c.text), Calls{}) << c.text;
+        EXPECT_EQ(fmc.currentPage, c.page) << c.text;
+    }
+}
+
+TEST_F(AirbusKeys, ScrollAndAirportKeysMoveTheList) {
+    fmc.workingAirport.runwayCount = 10;
+    fmc.listTop = 2;
+    press("btnA_UP", airbus::kRunwaysPage);
+    EXPECT_EQ(fmc.listTop, 3);
+    press("btnA_DOWN", airbus::kRunwaysPage);
+    press("btnA_DOWN", airbus::kRunwaysPage);
+    EXPECT_EQ(fmc.listTop, 1);
+
+    fmc.planCount = 10;
+    fmc.fplnTop = 0;
+    press("btnA_AIRPORT", airbus::kFlightPlanPage);
+    EXPECT_EQ(fmc.fplnTop, 4u);  // the list's end: destination on the last row
+    fmc.planCount = 0;
+}
+
+TEST_F(AirbusKeys, OtherLooksLetterIsLoggedAsWrongDcg) {
+    testing::internal::CaptureStderr();
+    press("btnB_1");
+    press("abc");
+    std::string log = testing::internal::GetCapturedStderr();
+    EXPECT_NE(log.find("Input received: btnB_1"), std::string::npos) << log;
+    EXPECT_NE(log.find("Wrong DCG loaded"), std::string::npos) << log;
+    EXPECT_EQ(log.find("Wrong DCG loaded"), log.rfind("Wrong DCG loaded")) << log;
+}
+
+TEST_F(AirbusKeys, NoFmcOfThisLookIgnoresKeys) {
+    RecordingBoeing other;
+    {
+        ActiveFmc boeingActive(&other);
+        link->handleKey("btnA_1");
+        link->handleKey("btnB_1");
+    }
+    ActiveFmc none(nullptr);
+    link->handleKey("btnA_1");
+    EXPECT_EQ(other.calls, Calls{});
+    EXPECT_EQ(fmc.calls, Calls{});
+}
+
+TEST_F(AirbusKeys, ChunksAreSplitIntoTexts) {
+    std::string keys512;
+    for (int i = 0; i < 72; ++i) {
+        keys512 += std::string("btnA_2", 7);  // with its NUL
+    }
+    keys512 += "btnA_rsk";  // trailing text without NUL and without digit
+    ASSERT_EQ(keys512.size(), 512u);
+
+    std::string padded(337, '\0');
+    padded.replace(0, 7, std::string("btnA_X", 7));
+
+    const KeyCase cases[] = {
+        {std::string("btnA_A\0btnA_B\0", 14), {"type:A", "type:B"}},
+        {std::string("btnA_A\0btnA_lsk2", 16), {"type:A", "select:1"}},
+        {"btnA_C", {"type:C"}},
+        {std::string("\0\0btnA_Q\0\0", 10), {"type:Q"}},
+        {"Z", {}},
+        {std::string("\0", 1), {}},
+        {padded, {}},
+        {padded.substr(0, 336), {"type:X"}},
+        {padded + std::string("\0", 1), {"type:X"}},
+        {std::string("\x01\xFF\x80\x7F\0\xB0\x90", 7), {}},
+        {std::string("btnA_lsk3\0\xFF\xFE\x80", 13), {"select:2"}},
+    };
+    for (const KeyCase& c : cases) {
+        fmc.calls.clear();
+        link->onChunk(c.text.data(), c.text.size());
+        EXPECT_EQ(fmc.calls, c.calls) << c.text.size() << " bytes: " << c.text.c_str();
+    }
+
+    fmc.calls.clear();
+    fmc.clearScratchpad();
+    link->onChunk(keys512.data(), keys512.size());
+    EXPECT_EQ(fmc.calls, Calls(72, "type:2"));
+    EXPECT_EQ(std::string(fmc.scratchpad), std::string(49, '2'));  // the scratchpad's width
+}
+
+class BoeingKeys : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        ASSERT_TRUE(fmc.valid());
+        link = std::make_unique<Probe<serverlink::BoeingSocket>>(linktest::deadPort());
+    }
+    void TearDown() override { link.reset(); }
+
+    RecordingBoeing fmc;
+    ActiveFmc active{&fmc};
+    std::unique_ptr<Probe<serverlink::BoeingSocket>> link;
+};
+
+TEST_F(BoeingKeys, KeyWordsDriveTheFmc) {
+    const KeyCase cases[] = {
+        {"btnB_del", {"del"}},
+        {"btnB_clear", {"clear"}},
+        {"btnB_space", {"type: "}},
+        {"btnB_slash", {"type:/"}},
+        {"btnB_7", {"type:7"}},
+        {"btnB_lsk2", {"select:1"}},
+        {"btnB_rsk3", {"select:8"}},
+        {"btnB_initref", {"initref"}},
+        {"btnB_legs", {"legs"}},
+        {"btnB_rte", {"rte"}},
+        {"btnB_deparr", {"deparr"}},
+        {"btnB_prog", {"prog"}},
+        {"btnB_menu", {"menu"}},
+        {"btnB_next", {"next"}},
+        {"btnB_prev", {"prev"}},
+        {"btnB_INIT", {}},
+        {"btnB_Legs", {}},
+        {"btnB_lsk", {}},
+        {"btnB_lsk0", {}},
+        {"btnB_rsk7", {}},
+        {"btnA_1", {}},
+        {"btnA_del", {}},
+        {"btn", {}},
+        {std::string("btnB_A\0btnB_del\0btnB_next", 26), {"type:A", "del", "next"}},
+    };
+    for (const KeyCase& c : cases) {
+        fmc.calls.clear();
+        link->onChunk(c.text.data(), c.text.size());
+        EXPECT_EQ(fmc.calls, c.calls) << c.text;
+    }
+}
+
+}  // namespace

@@ -1,0 +1,219 @@
+// The page messages of both looks: field order, colour text, scroll marks and page numbers, the
+// scratchpad row, the degree sign, and that the longest message fits whole.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "airbus/airbus_fmc.h"
+#include "boeing/boeing_fmc.h"
+#include "fmc/text.h"
+#include "link/page_message.h"
+#include "link/socket_manager.h"
+#include "tests/link/link_support.h"
+
+namespace {
+
+using serverlink::kPageBufferSize;
+
+std::string airbusPage(airbus::AirbusFMC& f) {
+    char buffer[kPageBufferSize];
+    std::size_t n = serverlink::buildAirbusPage(f, buffer, sizeof buffer);
+    EXPECT_EQ(n, std::strlen(buffer));
+    return buffer;
+}
+
+std::string boeingPage(boeing::BoeingFMC& f) {
+    char buffer[kPageBufferSize];
+    std::size_t n = serverlink::buildBoeingPage(f, buffer, sizeof buffer);
+    EXPECT_EQ(n, std::strlen(buffer));
+    return buffer;
+}
+
+std::string repeat(const std::string& s, int n) {
+    std::string out;
+    for (int i = 0; i < n; ++i) {
+        out += s;
+    }
+    return out;
+}
+
+TEST(AirbusPageMessage, EmptyScreenGivesGreenDataAndWhiteLabelCells) {
+    airbus::AirbusFMC f;
+    ASSERT_TRUE(f.valid());
+    fmc::copyText(f.title, "MENU");
+    f.typeCharacter('K');
+    f.typeCharacter('S');
+    EXPECT_EQ(airbusPage(f), "PAGE:MENU:KS::" + repeat(":#00FF00!", 12) + repeat(":#FFFFFF!", 12));
+}
+
+TEST(AirbusPageMessage, ColourIsRedFirstAndDegreeSignBecomesAt) {
+    airbus::AirbusFMC f;
+    fmc::copyText(f.title, "HDG\xB0");
+    f.dataLines[0].colour = airbus::kAmber;  // 0x001496FF
+    fmc::copyText(f.dataLines[0].text, "270\xB0/10");
+    f.labelLines[11].colour = 0x00563412;
+    fmc::copyText(f.labelLines[11].text, "<RETURN");
+    std::string expected = "PAGE:HDG@:::" + std::string(":#FF9614!270@/10") +
+                           repeat(":#00FF00!", 11) + repeat(":#FFFFFF!", 11) + ":#123456!<RETURN";
+    EXPECT_EQ(airbusPage(f), expected);
+}
+
+TEST(AirbusPageMessage, ScrollMarksFollowTheList) {
+    airbus::AirbusFMC f;
+    f.currentPage = airbus::kRunwaysPage;
+    f.workingAirport.runwayCount = 10;
+    struct Case {
+        int32_t top;
+        const char* header;
+    } cases[] = {{0, "PAGE:::U::"}, {2, "PAGE:::U:D:"}, {5, "PAGE::::D:"}};
+    for (const Case& c : cases) {
+        f.listTop = c.top;
+        EXPECT_EQ(airbusPage(f).substr(0, std::strlen(c.header)), c.header) << c.top;
+    }
+}
+
+TEST(PageMessage, ScratchpadRowIsMessageThenDeleteThenScratchpad) {
+    struct Case {
+        const char* message;
+        bool deleteMode;
+        const char* row;
+    } cases[] = {{"", false, "ABC"},
+                 {"", true, "DELETE"},
+                 {"NOT IN DATABASE", false, "NOT IN DATABASE"},
+                 {"INVALID ENTRY", true, "INVALID ENTRY"}};
+    for (const Case& c : cases) {
+        airbus::AirbusFMC a;
+        boeing::BoeingFMC b;
+        for (fmc::FMC* f : {static_cast<fmc::FMC*>(&a), static_cast<fmc::FMC*>(&b)}) {
+            fmc::copyText(f->scratchpad, "ABC");
+            f->setMessage(c.message);
+            f->deleteMode = c.deleteMode;
+        }
+        EXPECT_EQ(airbusPage(a).substr(0, 6 + std::strlen(c.row) + 1),
+                  std::string("PAGE::") + c.row + ":")
+            << c.row;
+        EXPECT_EQ(boeingPage(b).substr(0, 10 + std::strlen(c.row) + 1),
+                  std::string("PAGE::1/1:") + c.row + ":")
+            << c.row;
+    }
+}
+
+TEST(BoeingPageMessage, PageNumberCellsAndCentreLines) {
+    boeing::BoeingFMC f;
+    ASSERT_TRUE(f.valid());
+    fmc::copyText(f.title, "RTE");
+    f.pageIndex = 1;
+    f.pageCount = 3;
+    fmc::copyText(f.dataLines[0].text, "KSEA");
+    fmc::copyText(f.dataLines[11].text, "ACTIVATE>");
+    fmc::copyText(f.labelLines[0].text, " ORIGIN");
+    fmc::copyText(f.centreLines[0].text, "RUNWAYS");
+    fmc::copyText(f.centreLines[5].text, "27\xB0");
+    std::string expected = "PAGE:RTE:2/3::KSEA" + repeat(":", 10) + ":ACTIVATE>" + ": ORIGIN" +
+                           repeat(":", 11) + ":RUNWAYS" + repeat(":", 4) + ":27@";
+    EXPECT_EQ(boeingPage(f), expected);
+}
+
+TEST(BoeingPageMessage, FirstDataLineIsMarkedWhenHighlighted) {
+    boeing::BoeingFMC f;
+    fmc::copyText(f.dataLines[0].text, "SEA");
+    fmc::copyText(f.dataLines[1].text, "ELN");
+    f.planActive = true;
+    f.currentPage = boeing::kLegsPage;
+    f.planCount = 3;
+    ASSERT_TRUE(f.highlightFirstLine());
+    std::string page = boeingPage(f);
+    EXPECT_NE(page.find("1/1::!SEA:ELN:"), std::string::npos) << page;
+    f.pageIndex = 1;  // only the first page highlights
+    page = boeingPage(f);
+    EXPECT_NE(page.find("2/1::SEA:ELN:"), std::string::npos) << page;
+    f.planCount = 0;
+}
+
+// Title and scratchpad row at the widest the row buffers take; every line full.
+template <typename Look>
+class WidestScreen : public Look {
+  public:
+    WidestScreen() {
+        wideTitle.assign(serverlink::limits::kTitle, 'T');
+        wideRow.assign(serverlink::limits::kScratchRow, 'S');
+        for (int i = 0; i < 12; ++i) {
+            std::memset(this->dataLines[i].text, 'a' + i, serverlink::limits::kLineText);
+            std::memset(this->labelLines[i].text, 'A' + i, serverlink::limits::kLineText);
+        }
+    }
+    const char* getTitle() override { return wideTitle.c_str(); }
+    const char* getMessage() override { return wideRow.c_str(); }
+    std::string wideTitle;
+    std::string wideRow;
+};
+
+TEST(PageMessage, WidestAirbusMessageFitsWhole) {
+    WidestScreen<airbus::AirbusFMC> f;
+    f.currentPage = airbus::kRunwaysPage;
+    f.workingAirport.runwayCount = 10;
+    f.listTop = 2;
+    std::string page = airbusPage(f);
+    std::string expected = "PAGE:" + f.wideTitle + ":" + f.wideRow + ":U:D";
+    for (int i = 0; i < 12; ++i) {
+        expected += ":#00FF00!" + std::string(serverlink::limits::kLineText, 'a' + i);
+    }
+    for (int i = 0; i < 12; ++i) {
+        expected += ":#FFFFFF!" + std::string(serverlink::limits::kLineText, 'A' + i);
+    }
+    EXPECT_EQ(page, expected);
+    EXPECT_EQ(page.size(), serverlink::limits::kAirbusMessage);
+    EXPECT_LT(page.size(), kPageBufferSize);
+}
+
+TEST(PageMessage, WidestBoeingMessageFitsWhole) {
+    WidestScreen<boeing::BoeingFMC> f;
+    for (int i = 0; i < 6; ++i) {
+        std::memset(f.centreLines[i].text, '0' + i, serverlink::limits::kLineText);
+    }
+    f.pageIndex = 4294967294u;
+    f.pageCount = 4294967295u;
+    f.planActive = true;
+    f.currentPage = boeing::kLegsPage;
+    f.planCount = 3;
+    f.pageIndex = 0;
+    ASSERT_TRUE(f.highlightFirstLine());
+    std::string expected = "PAGE:" + f.wideTitle + ":1/4294967295:" + f.wideRow + ":!";
+    for (int i = 0; i < 12; ++i) {
+        expected += (i == 0 ? "" : ":") + std::string(serverlink::limits::kLineText, 'a' + i);
+    }
+    for (int i = 0; i < 12; ++i) {
+        expected += ":" + std::string(serverlink::limits::kLineText, 'A' + i);
+    }
+    for (int i = 0; i < 6; ++i) {
+        expected += ":" + std::string(serverlink::limits::kLineText, '0' + i);
+    }
+    std::string page = boeingPage(f);
+    EXPECT_EQ(page, expected);
+    // Ten-digit page numbers on both sides make the longest header.
+    EXPECT_EQ(page.size() + 9, serverlink::limits::kBoeingMessage);
+    f.planCount = 0;
+    f.pageIndex = 4294967294u;
+    page = boeingPage(f);
+    EXPECT_EQ(linktest::field(page, 2), "4294967295/4294967295");
+    EXPECT_EQ(page.size(), serverlink::limits::kBoeingMessage - 1);  // no "!" off the legs page
+    EXPECT_LT(page.size() + 1, kPageBufferSize);
+}
+
+TEST(PageMessage, UnterminatedTextAndSmallBufferAreNeverOverrun) {
+    airbus::AirbusFMC f;
+    std::memset(f.dataLines[0].text, 'Q', sizeof f.dataLines[0].text);  // no NUL at all
+    std::string page = airbusPage(f);
+    EXPECT_NE(page.find(":#00FF00!" + std::string(51, 'Q') + ":#00FF00!:"), std::string::npos);
+
+    char small[12];
+    std::memset(small, '#', sizeof small);
+    std::size_t n = serverlink::buildAirbusPage(f, small, 10);
+    EXPECT_EQ(n, 9u);
+    EXPECT_STREQ(small, "PAGE:::::");
+    EXPECT_EQ(small[10], '#');
+    EXPECT_EQ(small[11], '#');
+}
+
+}  // namespace
