@@ -302,6 +302,32 @@ TEST_F(BoeingLook, PosInitShowsThePresentPositionTwice) {
                  "30'0.00");
 }
 
+TEST_F(BoeingLook, FoundOriginEmptiesTheScratchpadOnlyOnTheRoutePage) {
+    auto& gps = simulator.model();
+    gps.numbers()["IcaoSearchMatchedIcaosNumber"] = 1.0;
+    gps.numbers()["IcaoSearchMatchedIcao"] = 0.0;
+    gps.strings()["IcaoSearchStartCursor"] = "";
+    gps.strings()["IcaoSearchEnterChar"] = "";
+    gps.strings()["IcaoSearchCurrentIcao"] = "A      KSEA";
+    std::strcpy(look->departureAirport.ident, "KSEA");
+
+    for (int page : {int{boeing::kRoutePage}, int{boeing::kLegsPage}}) {
+        std::strcpy(look->scratchpad, "KSEA");
+        look->currentPage = page;
+        look->fromAirportEntry();
+        EXPECT_EQ(look->activity, fmc::kFromAirportCheck) << page;
+        EXPECT_STREQ(look->getScratchpad(), page == boeing::kRoutePage ? "" : "KSEA") << page;
+    }
+
+    // Not found: the entry stays for the pilot to correct.
+    gps.numbers()["IcaoSearchMatchedIcaosNumber"] = 0.0;
+    std::strcpy(look->scratchpad, "KSEA");
+    look->currentPage = boeing::kRoutePage;
+    look->fromAirportEntry();
+    EXPECT_NE(look->activity, fmc::kFromAirportCheck);
+    EXPECT_STREQ(look->getScratchpad(), "KSEA");
+}
+
 TEST_F(BoeingLook, DataIndexIsASinglePage) {
     look->currentPage = boeing::kDataIndexPage;
     look->pageIndex = 3;

@@ -1,5 +1,5 @@
 // Test helpers shared by the FMC and look suites: the simulator stand-in installed in-process and a
-// GPS model whose number properties a test sets by name.
+// GPS model whose number and text properties a test sets by name.
 #pragma once
 
 #include <cstdint>
@@ -15,8 +15,9 @@ namespace fmctest {
 
 class FakeGpsModel : public sim::GpsModel {
   public:
-    // Number properties by name; a name set here is known to the directory.
+    // Properties by name; a name set here is known to the directory.
     std::map<std::string, double>& numbers() { return values; }
+    std::map<std::string, std::string>& strings() { return texts; }
 
     bool propertyId(const char* name, int32_t& id) override {
         for (size_t i = 0; i < names.size(); ++i) {
@@ -25,7 +26,7 @@ class FakeGpsModel : public sim::GpsModel {
                 return true;
             }
         }
-        if (values.count(name) != 0) {
+        if (values.count(name) != 0 || texts.count(name) != 0) {
             names.emplace_back(name);
             id = static_cast<int32_t>(names.size() - 1);
             return true;
@@ -39,18 +40,31 @@ class FakeGpsModel : public sim::GpsModel {
     void readNumber(int32_t id, double& out) override {
         out = valid(id) ? values[names[static_cast<size_t>(id)]] : 0.0;
     }
-    void readText(int32_t, const char*& out) override { out = nullptr; }
+    void readText(int32_t id, const char*& out) override {
+        out = nullptr;
+        if (valid(id)) {
+            auto found = texts.find(names[static_cast<size_t>(id)]);
+            if (found != texts.end()) {
+                out = found->second.c_str();
+            }
+        }
+    }
     void writeNumber(int32_t id, double value) override {
         if (valid(id)) {
             values[names[static_cast<size_t>(id)]] = value;
         }
     }
-    void writeText(int32_t, const char*) override {}
+    void writeText(int32_t id, const char* value) override {
+        if (valid(id) && value != nullptr) {
+            texts[names[static_cast<size_t>(id)]] = value;
+        }
+    }
     void update(const sim::AircraftState&) override {}
 
   private:
     bool valid(int32_t id) const { return id >= 0 && static_cast<size_t>(id) < names.size(); }
     std::map<std::string, double> values;
+    std::map<std::string, std::string> texts;
     std::vector<std::string> names;
 };
 
