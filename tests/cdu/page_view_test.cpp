@@ -1,0 +1,88 @@
+// The CDU stand-in's reading of page messages and its key messages.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "cdu/page_view.h"
+
+namespace {
+
+std::string repeat(const std::string& s, int n) {
+    std::string out;
+    for (int i = 0; i < n; ++i) {
+        out += s;
+    }
+    return out;
+}
+
+TEST(CduPageView, ReadsAirbusMessage) {
+    std::string message = "PAGE:F-PLN:KSEA:U:D:#FF9614!EGLL" + repeat(":#00FF00!", 10) +
+                          ":#00FF00!12:30" + ":#FFFFFF! FROM" + repeat(":#FFFFFF!", 11);
+    cdu::PageView page;
+    ASSERT_TRUE(cdu::parsePage(message, cdu::Look::Airbus, page));
+    EXPECT_EQ(page.title, "F-PLN");
+    EXPECT_EQ(page.scratchpad, "KSEA");
+    EXPECT_TRUE(page.up);
+    EXPECT_TRUE(page.down);
+    EXPECT_EQ(page.data[0].colour, "#FF9614");
+    EXPECT_EQ(page.data[0].text, "EGLL");
+    EXPECT_EQ(page.data[11].text, "12:30");  // a ':' inside a text stays in it
+    EXPECT_EQ(page.labels[0].text, " FROM");
+    EXPECT_EQ(page.labels[0].colour, "#FFFFFF");
+
+    ASSERT_TRUE(cdu::parsePage("PAGE:MENU:::" + repeat(":#00FF00!", 12) + repeat(":#FFFFFF!", 12),
+                               cdu::Look::Airbus, page));
+    EXPECT_FALSE(page.up);
+    EXPECT_FALSE(page.down);
+    EXPECT_EQ(page.title, "MENU");
+}
+
+TEST(CduPageView, ReadsBoeingMessage) {
+    std::string message = "PAGE:ACT RTE 1:2/3:DELETE:!KSEA" + repeat(":", 11) + ": ORIGIN" +
+                          repeat(":", 11) + ":RUNWAYS" + repeat(":", 5);
+    cdu::PageView page;
+    ASSERT_TRUE(cdu::parsePage(message, cdu::Look::Boeing, page));
+    EXPECT_EQ(page.title, "ACT RTE 1");
+    EXPECT_EQ(page.pageNumber, "2/3");
+    EXPECT_EQ(page.scratchpad, "DELETE");
+    EXPECT_TRUE(page.data[0].highlight);
+    EXPECT_EQ(page.data[0].text, "KSEA");
+    EXPECT_EQ(page.labels[0].text, " ORIGIN");
+    EXPECT_EQ(page.centre[0], "RUNWAYS");
+}
+
+TEST(CduPageView, RejectsWhatIsNoPageOfTheLook) {
+    cdu::PageView page;
+    const std::string airbus = "PAGE:T:::" + repeat(":#00FF00!", 12) + repeat(":#FFFFFF!", 12);
+    EXPECT_FALSE(cdu::parsePage("", cdu::Look::Airbus, page));
+    EXPECT_FALSE(cdu::parsePage("btnA_1", cdu::Look::Airbus, page));
+    EXPECT_FALSE(cdu::parsePage("PAGE:T:::" + repeat(":#00FF00!", 5), cdu::Look::Airbus, page));
+    EXPECT_FALSE(cdu::parsePage("PAGE:T:1/1:" + repeat(":", 10), cdu::Look::Boeing, page));
+    EXPECT_FALSE(cdu::parsePage(airbus, cdu::Look::Boeing, page));
+}
+
+TEST(CduPageView, ScreenShowsRowsSidesAndMarks) {
+    cdu::PageView page;
+    std::string message = "PAGE:INIT:ABC::D:#00FF00!<LEFT" + repeat(":#00FF00!", 5) +
+                          ":#00FF00!RIGHT>" + repeat(":#00FF00!", 5) + ":#FFFFFF!HDG@" +
+                          repeat(":#FFFFFF!", 11);
+    ASSERT_TRUE(cdu::parsePage(message, cdu::Look::Airbus, page));
+    std::string screen = cdu::renderScreen(page, cdu::Look::Airbus, false);
+    EXPECT_NE(screen.find("|<LEFT             RIGHT>|\n"), std::string::npos) << screen;
+    EXPECT_NE(screen.find("|HDG\xC2\xB0"), std::string::npos) << screen;  // '@' is the degree
+    EXPECT_NE(screen.find("|ABC                     |\n"), std::string::npos) << screen;
+    EXPECT_NE(screen.find("INIT"), std::string::npos);
+    EXPECT_NE(screen.find(" D|"), std::string::npos) << screen;
+    EXPECT_EQ(screen.find("\x1b["), std::string::npos);
+
+    std::string coloured = cdu::renderScreen(page, cdu::Look::Airbus, true);
+    EXPECT_NE(coloured.find("\x1b[38;2;0;255;0m<LEFT"), std::string::npos) << coloured;
+}
+
+TEST(CduPageView, KeyMessagesCarryTheLookLetter) {
+    EXPECT_EQ(cdu::keyMessage(cdu::Look::Airbus, "lsk1"), "btnA_lsk1");
+    EXPECT_EQ(cdu::keyMessage(cdu::Look::Boeing, "initref"), "btnB_initref");
+    EXPECT_EQ(cdu::keyMessage(cdu::Look::Boeing, "req_page"), "req_page");
+}
+
+}  // namespace
