@@ -1,0 +1,113 @@
+#!/bin/sh
+# End to end on this machine: tavisk-sim loads the built gauge library, the gauge connects to
+# tavisk-cdu on port 3001 over loopback TCP, the CDU stand-in dumps every page message and
+# types keys, and the scratchpad of the following messages shows them.
+# Usage: sim_cdu_test.sh SIM CDU LIBRARY airbus|boeing WORKDIR
+set -u
+
+sim=$1
+cdu=$2
+lib=$3
+look=$4
+work=$5
+
+fail() {
+    echo "FAIL ($look): $*" >&2
+    for f in cdu.out cdu.err sim.err; do
+        if [ -s "$work/$f" ]; then
+            echo "---- $f" >&2
+            head -c 4000 "$work/$f" >&2
+            echo >&2
+        fi
+    done
+    [ -n "${cdu_pid:-}" ] && kill "$cdu_pid" 2>/dev/null
+    [ -n "${sim_pid:-}" ] && kill "$sim_pid" 2>/dev/null
+    exit 1
+}
+
+# Polls for a condition for up to $1 seconds.
+wait_for() {
+    limit=$1
+    shift
+    i=0
+    while [ "$i" -lt $((limit * 10)) ]; do
+        if "$@"; then
+            return 0
+        fi
+        sleep 0.1
+        i=$((i + 1))
+    done
+    return 1
+}
+
+rm -rf "$work"
+mkdir -p "$work" || exit 1
+printf '[HKEY_CURRENT_USER\\SOFTWARE\\Orrimel\\TaviskMobile\\1.0]\nDebug=1\n' >"$work/registry.ini"
+export TAVISK_REGISTRY_FILE="$work/registry.ini"
+
+case "$look" in
+airbus)
+    first='PAGE:MENU:SELECT DESIRED SYSTEM:'
+    # MENU shows its message in place of the scratchpad: type on the DATA page.
+    keys='DATA A B'
+    field=3
+    start='--- Airbus Data Collector Mobile starting !!'
+    end='Airbus Data Collector Gauge Mobile end...'
+    ;;
+boeing)
+    first='PAGE:INIT/REF INDEX:1/1::'
+    keys='A B'
+    field=4
+    start='--- Boeing Data Collector Mobile starting !!'
+    end='Boeing Data Collector Gauge Mobile end...'
+    ;;
+*)
+    fail "unknown look"
+    ;;
+esac
+
+# The CDU stand-in listens first; it sends the keys once the first page has arrived and ends
+# when the gauge's connection closes.
+"$cdu" --port 3001 --look "$look" --dump --keys "$keys" --exit-after 60 --once \
+    >"$work/cdu.out" 2>"$work/cdu.err" </dev/null &
+cdu_pid=$!
+sleep 0.3
+kill -0 "$cdu_pid" 2>/dev/null || fail "tavisk-cdu did not start (is port 3001 in use?)"
+
+# No --seconds: the run ends with SIGTERM, as an interrupted session would.
+"$sim" --gauge "$lib" --look "$look" --rate 18 >"$work/sim.out" 2>"$work/sim.err" &
+sim_pid=$!
+
+# Line number of the first message whose scratchpad field is $1.
+scratchpad_line() {
+    awk -F: -v f="$field" -v want="$1" '$f == want { print NR; exit }' "$work/cdu.out"
+}
+typed_seen() { [ -n "$(scratchpad_line AB)" ]; }
+wait_for 45 typed_seen || fail "no message with the typed scratchpad AB"
+
+kill -TERM "$sim_pid"
+wait "$sim_pid"
+sim_rc=$?
+sim_pid=
+[ "$sim_rc" -eq 0 ] || fail "tavisk-sim ended with $sim_rc after SIGTERM"
+
+cdu_done() { ! kill -0 "$cdu_pid" 2>/dev/null; }
+wait_for 30 cdu_done || fail "tavisk-cdu did not end when the gauge disconnected"
+wait "$cdu_pid"
+cdu_pid=
+
+# The first message is the start page; the typed characters follow in that order.
+head -n 1 "$work/cdu.out" | grep -qF "$first" || fail "first message is not '$first'"
+line1=$(scratchpad_line A)
+line2=$(scratchpad_line AB)
+[ -n "$line1" ] && [ "$line1" -lt "$line2" ] || fail "scratchpad A does not come before AB"
+
+# With Debug=1 the gauge's log is on the host's standard error, start to end.
+grep -qxF -- "$start" "$work/sim.err" || fail "no start line in the gauge log"
+grep -qxF "Creating socket..." "$work/sim.err" || fail "no socket creation in the gauge log"
+grep -qxF "$end" "$work/sim.err" || fail "no end line after SIGTERM"
+grep -qxF "Socket Manager destroyed" "$work/sim.err" || fail "socket not destroyed"
+grep -qxF "FMC deleted" "$work/sim.err" || fail "FMC not deleted"
+
+echo "PASS ($look): $(wc -l <"$work/cdu.out") messages"
+exit 0
