@@ -191,7 +191,8 @@ std::string styled(const Piece& p) {
 // One screen row: left text at the left edge, right text at the right, centre text between.
 std::string row(const Piece& left, const Piece& centre, const Piece& right, std::size_t w) {
     std::size_t lw = width(left.shown), cw = width(centre.shown), rw = width(right.shown);
-    std::string line = "|" + styled(left);
+    std::string line = "|";
+    line += styled(left);
     std::size_t used = lw;
     if (cw > 0) {
         std::size_t at = w > cw ? (w - cw) / 2 : 0;
@@ -237,7 +238,8 @@ std::string renderScreen(const PageView& page, Look look, bool colours) {
     need(width(display(page.title)) + marks.size() + 2);
     need(width(display(page.scratchpad)));
 
-    std::string screen = "+" + std::string(w, '-') + "+\n";
+    const std::string border = std::string(1, '+').append(w, '-').append("+\n");
+    std::string screen = border;
     Piece none;
     Piece title{display(page.title), colours ? "\x1b[1m" : ""};
     screen += row(none, title, Piece{marks, {}}, w);
@@ -249,7 +251,7 @@ std::string renderScreen(const PageView& page, Look look, bool colours) {
                       piece(page.data[i + 6], colours, false), w);
     }
     screen += row(Piece{display(page.scratchpad), {}}, none, none, w);
-    screen += "+" + std::string(w, '-') + "+\n";
+    screen += border;
     return screen;
 }
 
