@@ -90,3 +90,78 @@ class Installed {
 };
 
 }  // namespace navtest
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "sim/gps/gps_stand_in.h"
+
+namespace navtest {
+
+// The stand-in's GPS module over the shipped navigation data (or a database given as text),
+// installed with a look created after it. Simulation time starts at 100 s, the aircraft at KSEA,
+// and the GPS plan is empty unless a test sets one.
+class World : public ::testing::Test {
+  protected:
+    void SetUp() override { start(std::make_unique<sim::GpsStandIn>(std::string(NAV_SIM_DATA))); }
+    void TearDown() override {
+        look.reset();
+        installed.reset();
+    }
+
+    void start(std::unique_ptr<sim::GpsStandIn> model) {
+        look.reset();
+        installed.reset();
+        gps = model.get();
+        ASSERT_EQ(gps->databaseError(), "");
+        installed = std::make_unique<Installed>(std::move(model));
+        ASSERT_TRUE(installed->ok);
+        gps->clearPlan();
+        sim().setSimTime(100.0);
+        sim().setPosition(47.449, -122.309);
+        sim().setMagneticVariation(15.4);
+        look = std::make_unique<TestLook>();
+    }
+    // A database read from text in the data files' format.
+    void startWithDatabase(const char* text) {
+        sim::NavDatabase database;
+        std::string error;
+        ASSERT_TRUE(database.loadText(text, "test", error)) << error;
+        database.finish();
+        start(std::make_unique<sim::GpsStandIn>(std::move(database)));
+    }
+
+    sim::Simulator& sim() { return **installed; }
+    double named(const char* name) const { return installed->named(name); }
+
+    // One simulator frame and one FMC update, dt seconds later.
+    void tick(double dt = 0.1) {
+        sim().advanceTime(dt);
+        look->update();
+    }
+    // Ticks until the condition holds; false when it did not within the bound.
+    template <class Condition>
+    bool tickUntil(Condition condition, int bound = 100, double dt = 0.1) {
+        for (int i = 0; i < bound; ++i) {
+            if (condition()) {
+                return true;
+            }
+            tick(dt);
+        }
+        return condition();
+    }
+
+    sim::GpsStandIn* gps = nullptr;
+    std::unique_ptr<Installed> installed;
+    std::unique_ptr<TestLook> look;
+};
+
+// A waypoint of the GPS plan from a database key.
+inline sim::GpsPlanWaypoint waypoint(const sim::GpsStandIn& gps, const char* key) {
+    sim::GpsPlanWaypoint w{};
+    EXPECT_TRUE(gps.facilityWaypoint(key, w)) << key;
+    return w;
+}
+
+}  // namespace navtest
