@@ -66,6 +66,8 @@ class GpsStandIn final : public GpsModel {
     // Database and start-up.
     const NavDatabase& database() const { return database_; }
     const std::string& databaseError() const { return databaseError_; }  // empty when loaded
+    // Where the data files are looked for: $TAVISK_SIM_DATA, else the source tree's sim/data,
+    // else the copy the build puts beside the programs (bin/data).
     static std::string defaultDataFolder();
 
     // Facility requests: a written key is answered after this many updates (kNever: never).
