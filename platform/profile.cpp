@@ -100,8 +100,17 @@ bool equalsIgnoreCase(std::string_view a, std::string_view b) {
     return true;
 }
 
+static std::string lowerName(std::string_view name) {
+    std::string lower(name);
+    for (char& c : lower) {
+        c = lowerAscii(c);
+    }
+    return lower;
+}
+
 bool ProfileFile::load(const std::string& path) {
     sections_.clear();
+    index_.clear();
     std::ifstream in(path, std::ios::binary);
     if (!in) {
         return false;
@@ -113,25 +122,24 @@ bool ProfileFile::load(const std::string& path) {
 
 void ProfileFile::parse(std::string_view text) {
     sections_.clear();
-    Section* current = nullptr;
+    index_.clear();
+    bool inSection = false;
     forEachLine(text, [&](std::string_view raw, size_t) {
         Line line = classify(withoutEol(raw));
         if (line.kind == Line::SectionHeader) {
+            index_.emplace(lowerName(line.name), sections_.size());
             sections_.push_back(Section{std::string(line.name), {}});
-            current = &sections_.back();
-        } else if (line.kind == Line::KeyValue && current != nullptr) {
-            current->entries.push_back(Entry{std::string(line.name), std::string(line.value)});
+            inSection = true;
+        } else if (line.kind == Line::KeyValue && inSection) {
+            sections_.back().entries.push_back(
+                Entry{std::string(line.name), std::string(line.value)});
         }
     });
 }
 
 const ProfileFile::Section* ProfileFile::findSection(std::string_view section) const {
-    for (const Section& s : sections_) {
-        if (equalsIgnoreCase(s.name, section)) {
-            return &s;
-        }
-    }
-    return nullptr;
+    auto it = index_.find(lowerName(section));
+    return it == index_.end() ? nullptr : &sections_[it->second];
 }
 
 std::string_view ProfileFile::unquote(std::string_view value) {

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace platform {
@@ -43,6 +44,7 @@ class ProfileFile {
     const Section* findSection(std::string_view section) const;
     static std::string_view unquote(std::string_view value);
     std::vector<Section> sections_;
+    std::unordered_map<std::string, size_t> index_;  // lower-case name -> first such section
 };
 
 // Like GetPrivateProfileStringA for one key: copies the value, or defaultValue when the key

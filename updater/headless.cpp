@@ -74,12 +74,12 @@ bool HeadlessHost::pumpUntil(const std::function<bool()>& pred, std::chrono::mil
         if (pred()) {
             return true;
         }
-        std::unique_lock<std::mutex> lock(mutex_);
-        if (!posted_.wait_until(lock, deadline, [this] { return !tasks_.empty(); })) {
-            lock.unlock();
-            pump();
-            return pred();
+        if (std::chrono::steady_clock::now() >= deadline) {
+            return false;
         }
+        // Woken by a posted task, or after a short while to look at other state again.
+        std::unique_lock<std::mutex> lock(mutex_);
+        posted_.wait_for(lock, std::chrono::milliseconds(20), [this] { return !tasks_.empty(); });
     }
 }
 

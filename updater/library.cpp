@@ -237,10 +237,10 @@ void LibraryScanner::start(AircraftLibrary& library, int32_t kind, const std::st
             return;
         }
         library.giveBack(std::move(storage));
+        running_.store(false);
         if (done) {
             done();
         }
-        running_.store(false);
     });
 }
 

@@ -19,7 +19,10 @@ bool CTaviskMobilePanelUpdaterDlg::onInitDialog() {
     CDialogBase::onInitDialog();
     controls().setIcon(kApplicationIcon);
 
-    // The look list's items belong to the template.
+    // The template's own state: aircraft lists disabled until a scan fills them, look items.
+    for (int id : {kManufacturerList, kModelList, kVariationList}) {
+        controls().enable(id, false);
+    }
     controls().resetContent(kLookList);
     controls().addString(kLookList, "Airbus");
     controls().addString(kLookList, "Boeing 737");

@@ -54,3 +54,63 @@ struct ScopedEnv {
 };
 
 }  // namespace tavisk_test
+
+namespace tavisk_test {
+
+// A simulator folder built on disk the way a tree copied from Windows looks: CRLF files and names
+// in mixed case.
+class SimulatorTree {
+  public:
+    explicit SimulatorTree(const std::string& root) : root_(root) {}
+    const std::string& root() const { return root_; }
+
+    // Writes a file below the root, creating its folders; '\n' becomes CRLF.
+    std::string write(const std::string& relative, const std::string& text) const {
+        std::string crlf;
+        for (char c : text) {
+            if (c == '\n') {
+                crlf += '\r';
+            }
+            crlf += c;
+        }
+        std::string path = root_ + "/" + relative;
+        writeAll(path, crlf);
+        return path;
+    }
+
+    // A fltsim section text.
+    static std::string fltsim(int n, const std::string& title, const std::string& manufacturer,
+                              const std::string& model, const std::string& variation,
+                              const std::string& panelLine = "") {
+        std::string s = "[fltsim." + std::to_string(n) + "]\ntitle=" + title + "\n";
+        if (!panelLine.empty()) {
+            s += panelLine + "\n";
+        }
+        if (!manufacturer.empty()) {
+            s += "ui_manufacturer=" + manufacturer + "\n";
+        }
+        if (!model.empty()) {
+            s += "ui_type=" + model + "\n";
+        }
+        if (!variation.empty()) {
+            s += "ui_variation=" + variation + "\n";
+        }
+        return s + "\n";
+    }
+
+    static std::string panelCfg(int window00Gauges, bool vcockpit) {
+        std::string s = "// panel file\n[Window Titles]\nWindow00=Main Panel\n\n[Window00]\n";
+        for (int i = 0; i < window00Gauges; ++i) {
+            s += "gauge0" + std::to_string(i) + "=Some!Gauge, " + std::to_string(i) + ",0\n";
+        }
+        if (vcockpit) {
+            s += "\n[Vcockpit01]\nfile=vc.bmp\ngauge00=Some!Vc, 0,0\ngauge01=Some!Vc2, 1,0\n";
+        }
+        return s;
+    }
+
+  private:
+    std::string root_;
+};
+
+}  // namespace tavisk_test

@@ -1,0 +1,87 @@
+// Where the simulator folder comes from: PanelUpdater.cfg first, then the registry.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "tests/updater/fixture_tree.h"
+#include "tests/updater/user_folders.h"
+#include "updater/simulator.h"
+
+namespace {
+
+using tavisk_test::readAll;
+using tavisk_test::writeAll;
+
+class Settings : public ::testing::Test {
+  protected:
+    tavisk_test::TempDir dir;
+    tavisk_test::UserFolders user{dir};
+
+    std::string settingsFile() const { return dir.file("config/PanelUpdater.cfg"); }
+};
+
+TEST_F(Settings, PathIsInTheApplicationDataFolder) {
+    ASSERT_TRUE(updater::settingsPath().has_value());
+    EXPECT_EQ(*updater::settingsPath(), settingsFile());
+}
+
+TEST_F(Settings, SettingsFileWinsOverTheRegistry) {
+    user.registry(
+        "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Lockheed Martin\\Prepar3D v3]\nSetupPath=/from/registry\n"
+        "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Microsoft Games\\Flight Simulator\\9.0]\n"
+        "EXE Path=/fs9/registry\n");
+    EXPECT_EQ(updater::simulatorFolder(updater::kKindP3d), "/from/registry");
+    EXPECT_EQ(updater::simulatorFolder(updater::kKindFs2004), "/fs9/registry");
+    EXPECT_EQ(updater::simulatorFolder(updater::kKindFsx), "");
+
+    writeAll(settingsFile(), "[General]\r\nP3DDir=/from/settings\r\nFSXDir=-NOTD-\r\n");
+    EXPECT_EQ(updater::simulatorFolder(updater::kKindP3d), "/from/settings");
+    // A value that is literally the missing marker counts as missing.
+    EXPECT_EQ(updater::simulatorFolder(updater::kKindFsx), "");
+    EXPECT_EQ(updater::simulatorFolder(updater::kKindFs2004), "/fs9/registry");
+}
+
+TEST_F(Settings, StoreWritesTheKindsKeyAndLastUsedVer) {
+    writeAll(settingsFile(), "; kept\r\n[GENERAL]\r\nFSXDir=/fsx\r\n");
+    ASSERT_TRUE(updater::storeSimulatorFolder(updater::kKindP3d, "/p3d"));
+    ASSERT_TRUE(updater::storeLastUsedKind(updater::kKindP3d));
+    EXPECT_EQ(readAll(settingsFile()),
+              "; kept\r\n[GENERAL]\r\nFSXDir=/fsx\r\nP3DDir=/p3d\r\nLastUsedVer=P3D\r\n");
+    ASSERT_TRUE(updater::storeLastUsedKind(updater::kKindFs2004));
+    ASSERT_TRUE(updater::storeLastUsedKind(7));
+    EXPECT_NE(readAll(settingsFile()).find("LastUsedVer=Unknown\r\n"), std::string::npos);
+    EXPECT_EQ(updater::simulatorFolder(updater::kKindP3d), "/p3d");
+    // An unknown kind has no key to store or read.
+    EXPECT_FALSE(updater::storeSimulatorFolder(0, "/x"));
+    EXPECT_EQ(updater::simulatorFolder(0), "");
+}
+
+TEST_F(Settings, WithoutApplicationDataNothingIsReadOrWritten) {
+    user.registry("[HKEY_LOCAL_MACHINE\\SOFTWARE\\Lockheed Martin\\Prepar3D v3]\nSetupPath=/r\n");
+    user.noApplicationData();
+    EXPECT_FALSE(updater::settingsPath().has_value());
+    // The registry is not consulted either.
+    EXPECT_EQ(updater::simulatorFolder(updater::kKindP3d), "");
+    EXPECT_FALSE(updater::storeSimulatorFolder(updater::kKindP3d, "/p3d"));
+}
+
+TEST(SimulatorKinds, Table) {
+    struct Case {
+        int kind;
+        const char* lastUsed;
+        const char* exe;
+        const char* dialogName;
+    } cases[] = {{1, "fs9", "fs9.exe", "FS2004"},
+                 {2, "FSX", "fsx.exe", "FSX"},
+                 {3, "P3D", "Prepar3D.exe", "P3D"}};
+    for (const Case& c : cases) {
+        const updater::SimulatorKindInfo& info = updater::simulatorKindInfo(c.kind);
+        EXPECT_STREQ(info.lastUsedName, c.lastUsed);
+        EXPECT_STREQ(info.executable, c.exe);
+        EXPECT_STREQ(info.dialogName, c.dialogName);
+    }
+    EXPECT_STREQ(updater::simulatorKindInfo(4).lastUsedName, "Unknown");
+    EXPECT_EQ(updater::simulatorKindInfo(0).settingsKey, nullptr);
+}
+
+}  // namespace
