@@ -237,7 +237,8 @@ TEST(LinkDestruction, CutsThePageRequestPauseShort) {
     auto link = connectedLink<WatchedAirbus>(server);
     ASSERT_TRUE(server.send(std::string("req_page", 9)));
     ASSERT_TRUE(waitFor([&] { return link->pageRequests == 1; }));
-    EXPECT_LT(timed([&] { link.reset(); }), 2s);
+    // The pause has begun; waiting it out would take close to 500 ms.
+    EXPECT_LT(timed([&] { link.reset(); }), 400ms);
     // Closed without the forced page: the pause did not run out.
     EXPECT_TRUE(server.closedByClient());
     EXPECT_FALSE(server.anyMessagePending());
