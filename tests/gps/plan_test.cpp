@@ -115,6 +115,10 @@ TEST_F(GridPlan, SequencesAsTheAircraftPassesTheActiveWaypoint) {
     EXPECT_EQ(gps->activeWaypoint(), 2);
     placeAircraft(0.5, 1.0);  // on the way to C
     EXPECT_EQ(gps->activeWaypoint(), 2);
+    placeAircraft(1.0 - 2.0 / 60.0, 1.0);  // 2 NM before C
+    EXPECT_EQ(gps->activeWaypoint(), 2);
+    placeAircraft(1.0 - 1.0 / 60.0, 1.05);  // 3 NM aside, not yet abeam
+    EXPECT_EQ(gps->activeWaypoint(), 2);
     placeAircraft(1.02, 1.03);  // past the line through C square to the leg, 2 NM away
     EXPECT_EQ(gps->activeWaypoint(), 3);
     placeAircraft(1, 2);  // the last waypoint stays active
