@@ -19,7 +19,10 @@
 
 namespace gauge {
 
+// The simulator's packing; elsewhere natural alignment, so no pointer sits misaligned.
+#if defined(_WIN32) && !defined(_WIN64)
 #pragma pack(push, 4)
+#endif
 
 using ModuleRoutine = void TAVISK_STDCALL (*)();
 
@@ -226,7 +229,9 @@ struct FunctionTable {
     void* slots73to79[7];
 };
 
+#if defined(_WIN32) && !defined(_WIN64)
 #pragma pack(pop)
+#endif
 
 // Panel service ids passed to the gauge callback.
 enum ServiceId : int32_t {

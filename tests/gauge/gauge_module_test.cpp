@@ -236,8 +236,7 @@ TEST_F(GaugeModuleTest, ReconnectedPanelCreatesNewObjectsWithoutStartingAgain) {
         << log;
     EXPECT_EQ(gauge::activeFmc, nullptr);
     EXPECT_EQ(gauge::activeSocket, nullptr);
-    std::string page;
-    EXPECT_FALSE(server.receive(page, 5000)) << "link still open after disconnect";
+    EXPECT_TRUE(server.closedByPeer(10000)) << "link still open after disconnect";
 
     ::testing::internal::CaptureStderr();
     tick(airbus);
@@ -246,6 +245,7 @@ TEST_F(GaugeModuleTest, ReconnectedPanelCreatesNewObjectsWithoutStartingAgain) {
     EXPECT_TRUE(appearsInOrder(log, {"Creating socket...", "Create new FMC"})) << log;
     EXPECT_NE(gauge::activeFmc, nullptr);
     ASSERT_TRUE(server.accept(10000)) << "the new link did not connect";
+    std::string page;
     ASSERT_TRUE(nextPage(airbus, page));
     EXPECT_EQ(page.rfind("PAGE:MENU:", 0), 0u) << page;
 }

@@ -76,6 +76,25 @@ class LoopbackServer {
         }
     }
 
+    // True once the peer has closed the connection (anything still unread is dropped), waiting
+    // up to timeoutMs in all.
+    bool closedByPeer(int timeoutMs) {
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+        for (;;) {
+            auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                deadline - std::chrono::steady_clock::now());
+            if (left.count() <= 0 || connection == platform::kInvalidSocket ||
+                !platform::waitReadable(connection, static_cast<int>(left.count()))) {
+                return false;
+            }
+            char buffer[4096];
+            if (platform::receiveBytes(connection, buffer, sizeof buffer) <= 0) {
+                pending.clear();
+                return true;
+            }
+        }
+    }
+
     void dropConnection() {
         if (connection != platform::kInvalidSocket) {
             platform::closeSocket(connection);
