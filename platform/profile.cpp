@@ -1,5 +1,6 @@
 #include "platform/profile.h"
 
+#include <atomic>
 #include <fstream>
 #include <iterator>
 
@@ -108,6 +109,12 @@ static std::string lowerName(std::string_view name) {
     return lower;
 }
 
+static std::atomic<unsigned long long> filesReadCount{0};
+
+unsigned long long ProfileFile::filesRead() {
+    return filesReadCount.load();
+}
+
 bool ProfileFile::load(const std::string& path) {
     sections_.clear();
     index_.clear();
@@ -115,6 +122,7 @@ bool ProfileFile::load(const std::string& path) {
     if (!in) {
         return false;
     }
+    ++filesReadCount;
     std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     parse(text);
     return true;

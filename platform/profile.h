@@ -16,6 +16,8 @@ class ProfileFile {
   public:
     // False when the file cannot be read; the object is then empty.
     bool load(const std::string& path);
+    // Files read by load() in this process, for measurements.
+    static unsigned long long filesRead();
     void parse(std::string_view text);
 
     // False when the section or the key is missing. The first of duplicate sections and keys wins.
