@@ -213,8 +213,14 @@ bool FMC::exportFlightPlan() {
     std::string dep = nav::xmlEscaped(first.ident);
     std::string arr = nav::xmlEscaped(last.ident);
     std::string depRunway = nav::xmlEscaped(departureRunway);
-    std::string depSuffix = isEmpty(departureRunway) ? "" : "/" + depRunway;
-    std::string arrSuffix = isEmpty(arrivalRunway) ? "" : "/" + nav::xmlEscaped(arrivalRunway);
+    std::string depSuffix;
+    if (!isEmpty(departureRunway)) {
+        depSuffix.append("/").append(depRunway);
+    }
+    std::string arrSuffix;
+    if (!isEmpty(arrivalRunway)) {
+        arrSuffix.append("/").append(nav::xmlEscaped(arrivalRunway));
+    }
 
     std::string text;
     nav::appendLine(text, "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n\n");
