@@ -1,0 +1,90 @@
+// An exported plan loads back into the GPS stand-in, and the runways return through the
+// description to a fresh FMC.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "fmc/text.h"
+#include "nav/runway_vars.h"
+#include "tests/nav/nav_fixture.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class RoundTrip : public navtest::World {
+  protected:
+    void SetUp() override {
+        World::SetUp();
+        const char* old = std::getenv("XDG_DOCUMENTS_DIR");
+        hadDocuments = old != nullptr;
+        oldDocuments = old != nullptr ? old : "";
+        documents =
+            fs::temp_directory_path() /
+            ("nav-round-trip-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()));
+        fs::remove_all(documents);
+        setenv("XDG_DOCUMENTS_DIR", documents.c_str(), 1);
+    }
+    void TearDown() override {
+        if (hadDocuments) {
+            setenv("XDG_DOCUMENTS_DIR", oldDocuments.c_str(), 1);
+        } else {
+            unsetenv("XDG_DOCUMENTS_DIR");
+        }
+        std::error_code ignored;
+        fs::remove_all(documents, ignored);
+        World::TearDown();
+    }
+    std::vector<std::string> idents() const {
+        std::vector<std::string> out;
+        for (const sim::GpsPlanWaypoint& w : gps->plan()) {
+            out.push_back(w.ident);
+        }
+        return out;
+    }
+
+    fs::path documents;
+    bool hadDocuments = false;
+    std::string oldDocuments;
+};
+
+TEST_F(RoundTrip, AnExportedPlanLoadsBackWithItsRunways) {
+    gps->loadBuiltInPlan();
+    gps->setCruisingAltitude(3048.0);  // 10000 ft
+    std::vector<std::string> route = idents();
+    ASSERT_GE(route.size(), 3u);
+    ASSERT_TRUE(tickUntil([&] { return look->arrivalAirport.valid == 1 && look->activity == 0; }));
+    fmc::copyText(look->departureRunway, "16L");
+    fmc::copyText(look->arrivalRunway, "10R");
+    look->lineSelect(5);  // DATA index: export
+    ASSERT_STREQ(look->message, "FPLN EXPORTED");
+    fs::path file = documents / "Prepar3D v3 Files" / "TAVISK-KSEA to KPDX.pln";
+    ASSERT_TRUE(fs::exists(file));
+
+    // A fresh module and GPS with an empty plan load the file.
+    start(std::make_unique<sim::GpsStandIn>(std::string(NAV_SIM_DATA)));
+    ASSERT_EQ(gps->planSize(), 0u);
+    std::string error;
+    ASSERT_TRUE(gps->loadPlan(file.string(), error)) << error;
+    EXPECT_EQ(idents(), route);
+    EXPECT_EQ(gps->description(), "TAVISK - KSEA/16L, KPDX/10R");
+    std::vector<sim::GpsPlanWaypoint> plan = gps->plan();
+    EXPECT_NEAR(plan[1].latitude, 47.4354, 1e-5);
+    EXPECT_STREQ(plan[2].airway, "V23");
+
+    gps->setPlanActive(true);
+    ASSERT_TRUE(tickUntil([&] { return look->arrivalAirport.valid == 1 && look->activity == 0; }));
+    EXPECT_STREQ(look->departureRunway, "16L");
+    EXPECT_STREQ(look->arrivalRunway, "10R");
+    char designation[4];
+    nav::unpackDesignation(named("TAVISK_DEP_RWY_DESIGNATION"), designation);
+    EXPECT_STREQ(designation, "16L");
+    nav::unpackDesignation(named("TAVISK_ARR_RWY_DESIGNATION"), designation);
+    EXPECT_STREQ(designation, "10R");
+    EXPECT_EQ(look->cruiseAltitude, 10000);
+}
+
+}  // namespace
