@@ -103,12 +103,29 @@ TEST(GtkDialog, ShowsAndCloses) {
         for (int id : {1000, 1001, 1002, 1003, 1004, 1005, 1008, 1010, 2}) {
             EXPECT_NE(h.widget(id), nullptr) << id;
         }
-        // Laid out from dialog units.
+        // Laid out from dialog units: the window is the dialog's size, nothing pushes it wider.
+        GtkAllocation window;
+        gtk_widget_get_allocation(h.window(), &window);
+        EXPECT_EQ(window.width, updater::dluToPixelsX(updater::kDialogWidth));
+        EXPECT_EQ(window.height, updater::dluToPixelsY(updater::kDialogHeight));
         GtkAllocation close;
         gtk_widget_get_allocation(h.widget(updater::kCloseButton), &close);
         EXPECT_EQ(close.x, updater::dluToPixelsX(234));
         EXPECT_EQ(close.y, updater::dluToPixelsY(252));
         EXPECT_EQ(close.width, updater::dluToPixelsX(50));
+        // TAVISK_SCREENSHOT=file.png keeps a picture of the window for a look by eye.
+        if (const char* shot = std::getenv("TAVISK_SCREENSHOT")) {
+            while (gtk_events_pending()) {
+                gtk_main_iteration();
+            }
+            GdkWindow* w = gtk_widget_get_window(h.window());
+            GdkPixbuf* pixbuf = gdk_pixbuf_get_from_window(w, 0, 0, gdk_window_get_width(w),
+                                                           gdk_window_get_height(w));
+            if (pixbuf != nullptr) {
+                gdk_pixbuf_save(pixbuf, shot, "png", nullptr, nullptr);
+                g_object_unref(pixbuf);
+            }
+        }
         gtk_button_clicked(GTK_BUTTON(h.widget(updater::kCloseButton)));
     });
     // Should the hook never run, close after a generous wait rather than hang.

@@ -1,5 +1,7 @@
 #include "updater/gtk/gtk_host.h"
 
+#include <string>
+
 #include "updater/dialog_template.h"
 
 namespace updater {
@@ -11,6 +13,29 @@ constexpr const char* kCss =
     "window.tavisk-updater button, window.tavisk-updater entry,\n"
     "window.tavisk-updater combobox button {\n"
     "  min-height: 0; padding-top: 0; padding-bottom: 0; }\n";
+
+// A label taller than this many dialog units holds several lines.
+constexpr int kSingleLineHeight = 10;
+
+std::string wrapped(GtkWidget* label, const char* text, int pixels) {
+    PangoLayout* layout = gtk_widget_create_pango_layout(label, text);
+    pango_layout_set_width(layout, pixels * PANGO_SCALE);
+    pango_layout_set_wrap(layout, PANGO_WRAP_WORD);
+    std::string result;
+    for (GSList* l = pango_layout_get_lines_readonly(layout); l != nullptr; l = l->next) {
+        const PangoLayoutLine* line = static_cast<const PangoLayoutLine*>(l->data);
+        std::string part(text + line->start_index, static_cast<size_t>(line->length));
+        while (!part.empty() && part.back() == ' ') {
+            part.pop_back();
+        }
+        if (!result.empty()) {
+            result += '\n';
+        }
+        result += part;
+    }
+    g_object_unref(layout);
+    return result;
+}
 
 int idOf(gpointer widget) {
     return GPOINTER_TO_INT(g_object_get_data(G_OBJECT(widget), "tavisk-id"));
@@ -77,8 +102,6 @@ void GtkHost::buildWindow() {
                 break;
             case ControlKind::Label:
                 w = gtk_label_new(t.text);
-                gtk_label_set_line_wrap(GTK_LABEL(w), TRUE);
-                gtk_label_set_max_width_chars(GTK_LABEL(w), 1);
                 gtk_label_set_xalign(GTK_LABEL(w), 0.0f);
                 gtk_label_set_yalign(GTK_LABEL(w), 0.0f);
                 break;
@@ -104,6 +127,11 @@ void GtkHost::buildWindow() {
         }
         gtk_widget_set_size_request(w, dluToPixelsX(t.width), dluToPixelsY(height));
         gtk_fixed_put(GTK_FIXED(fixed), w, dluToPixelsX(t.x), dluToPixelsY(t.y));
+        if (t.kind == ControlKind::Label && t.height > kSingleLineHeight) {
+            // A fixed layout gives a wrapping label its natural width: break the lines here, at
+            // the control's width in the font the label now has.
+            gtk_label_set_text(GTK_LABEL(w), wrapped(w, t.text, dluToPixelsX(t.width)).c_str());
+        }
         if (t.id >= 0) {
             g_object_set_data(G_OBJECT(w), "tavisk-id", GINT_TO_POINTER(t.id));
             widgets_[t.id] = w;
