@@ -27,15 +27,15 @@ constexpr const char* kSharedDataName = "NUXA_SHARED_DATA";
 
 void TAVISK_STDCALL moduleNothing() {}
 
-StaticImageElement airbusImage{
-    {0, kImageResource, {}, {}, {}, nullptr, nullptr, nullptr, nullptr, 0, 0, 0},
-    {},
-    nullptr,
-    nullptr,
-    nullptr,
-    nullptr,
-    nullptr};
-StaticImageElement boeingImage = airbusImage;
+// One static image of bitmap 4096 at 0, 0 without flags; the simulator fills in the rest.
+constexpr StaticImageElement makeImage() {
+    StaticImageElement image{};
+    image.header.elementType = 0;
+    image.header.resourceId = kImageResource;
+    return image;
+}
+constinit StaticImageElement airbusImage = makeImage();
+constinit StaticImageElement boeingImage = makeImage();
 ElementHeader* airbusElements[] = {&airbusImage.header, nullptr};
 ElementHeader* boeingElements[] = {&boeingImage.header, nullptr};
 
