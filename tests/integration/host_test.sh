@@ -1,6 +1,7 @@
 #!/bin/sh
-# tavisk-sim refuses what it cannot run: a non-zero exit and a message naming the problem.
-# Usage: host_errors_test.sh SIM LIBRARY
+# tavisk-sim refuses what it cannot run (a non-zero exit and a message naming the problem),
+# and a clock paused from the start never lets the gauge start.
+# Usage: host_test.sh SIM LIBRARY
 set -u
 sim=$1
 lib=$2
@@ -30,4 +31,12 @@ expect_error "--gauge and --look are required" "$sim" --look airbus
 # A shared library that is not a gauge library.
 expect_error "is not a gauge library" "$sim" --gauge "$(ldd "$sim" | awk '/libstdc/ { print $3 }')" \
     --look airbus --seconds 1
+# Paused at 0 s: service events keep coming but no tick does work, so there is no start line
+# (which is written whatever the debug setting) and no connection attempt.
+out=$("$sim" --gauge "$lib" --look airbus --seconds 1 --pause-after 0 2>&1 </dev/null)
+rc=$?
+if [ "$rc" -ne 0 ] || printf '%s\n' "$out" | grep -q "starting !!"; then
+    echo "FAIL: paused run (exit $rc) said: $out" >&2
+    status=1
+fi
 exit $status
