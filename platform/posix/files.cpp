@@ -42,11 +42,11 @@ std::string resolvePath(const std::string& path) {
     fs::path current;
     bool lost = false;
     for (const fs::path& part : given) {
-        if (current.empty()) {
+        if (current.empty() && part == given.root_path()) {
             current = part;
             continue;
         }
-        fs::path exact = current / part;
+        fs::path exact = current.empty() ? part : current / part;
         if (lost || part == "." || part == ".." || part.empty() ||
             fs::exists(fs::symlink_status(exact, ec))) {
             current = std::move(exact);
@@ -61,7 +61,8 @@ std::string resolvePath(const std::string& path) {
                     break;
                 }
                 if (equalsIgnoreCase(it->path().filename().string(), wanted)) {
-                    current /= it->path().filename();
+                    current =
+                        current.empty() ? it->path().filename() : current / it->path().filename();
                     found = true;
                     break;
                 }

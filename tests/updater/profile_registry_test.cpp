@@ -1,12 +1,14 @@
 // Profile files and the POSIX registry file, as the updater and the gauge rely on them.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
 
+#include "platform/files.h"
 #include "platform/profile.h"
 #include "platform/registry.h"
 #include "tests/updater/fixture_tree.h"
@@ -182,6 +184,68 @@ TEST_F(RegistryFile, MissingFileReadsNothing) {
     uint32_t v = 0;
     EXPECT_FALSE(platform::readRegistryDword(platform::RegistryRoot::CurrentUser,
                                              "SOFTWARE\\Orrimel\\TaviskMobile\\1.0", "Debug", v));
+}
+
+}  // namespace
+
+namespace {
+
+class Files : public ::testing::Test {
+  protected:
+    tavisk_test::TempDir dir;
+};
+
+TEST_F(Files, NamesMatchIgnoringCaseAndBackslashesSeparate) {
+    tavisk_test::writeAll(dir.file("SimObjects/Airplanes/Jet/Panel/Panel.cfg"), "x");
+    const std::string root = dir.path().string();
+    struct Case {
+        std::string asked;
+        std::string found;
+    } cases[] = {
+        {root + "/simobjects/AIRPLANES/jet/panel/panel.cfg",
+         root + "/SimObjects/Airplanes/Jet/Panel/Panel.cfg"},
+        {root + "/SimObjects\\Airplanes\\Jet\\panel\\PANEL.CFG",
+         root + "/SimObjects/Airplanes/Jet/Panel/Panel.cfg"},
+        {root + "/simobjects/airplanes/Other/panel.cfg",
+         root + "/SimObjects/Airplanes/Other/panel.cfg"},
+        {root + "/SimObjects/Airplanes/Jet/Panel/Panel.cfg",
+         root + "/SimObjects/Airplanes/Jet/Panel/Panel.cfg"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(platform::resolvePath(c.asked), c.found) << c.asked;
+    }
+    EXPECT_TRUE(platform::fileExists(root + "/SIMOBJECTS/airplanes/JET/panel/panel.cfg"));
+    EXPECT_FALSE(platform::fileExists(root + "/SIMOBJECTS/airplanes/JET/panel"));
+    EXPECT_TRUE(platform::folderExists(root + "/SIMOBJECTS/airplanes/JET/panel"));
+
+    // Relative paths too.
+    const fs::path before = fs::current_path();
+    fs::current_path(dir.path());
+    EXPECT_EQ(platform::resolvePath("simobjects\\airplanes"), "SimObjects/Airplanes");
+    fs::current_path(before);
+}
+
+TEST_F(Files, ListingAndCopying) {
+    tavisk_test::writeAll(dir.file("A/one.cfg"), "1");
+    fs::create_directories(dir.file("A/Sub"));
+    std::vector<platform::FolderEntry> entries;
+    ASSERT_TRUE(platform::listFolder(dir.file("a"), entries));
+    ASSERT_EQ(entries.size(), 2u);
+    std::sort(entries.begin(), entries.end(),
+              [](const auto& x, const auto& y) { return x.name < y.name; });
+    EXPECT_EQ(entries[0].name, "Sub");
+    EXPECT_TRUE(entries[0].isFolder);
+    EXPECT_EQ(entries[1].name, "one.cfg");
+    EXPECT_FALSE(entries[1].isFolder);
+    EXPECT_FALSE(platform::listFolder(dir.file("missing"), entries));
+
+    EXPECT_TRUE(platform::copyFileNoOverwrite(dir.file("A/one.cfg"), dir.file("A/one.bak")));
+    EXPECT_EQ(tavisk_test::readAll(dir.file("A/one.bak")), "1");
+    tavisk_test::writeAll(dir.file("A/one.cfg"), "2");
+    EXPECT_FALSE(platform::copyFileNoOverwrite(dir.file("A/one.cfg"), dir.file("A/one.bak")));
+    EXPECT_EQ(tavisk_test::readAll(dir.file("A/one.bak")), "1");
+    EXPECT_FALSE(platform::copyFileNoOverwrite(dir.file("A/none.cfg"), dir.file("A/none.bak")));
+    EXPECT_FALSE(fs::exists(dir.file("A/none.bak")));
 }
 
 }  // namespace
