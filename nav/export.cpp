@@ -12,6 +12,7 @@
 #include "gauge/log.h"
 #include "nav/geo.h"
 #include "platform/folders.h"
+#include "platform/library.h"
 
 namespace nav {
 
@@ -175,9 +176,25 @@ bool writeFileReplacing(const std::filesystem::path& target, const std::string& 
 }
 
 const char* planFolderName() {
-    // The simulator names its folder in "Language.dll"; the platform layer has no reader for
-    // its string resources, so the simulator's default name is used.
-    return kFallbackPlanFolder;
+    // Looked up once per module lifetime; an empty result is looked up again next time.
+    static char planFolder[260] = "";
+    if (planFolder[0] != '\0') {
+        return planFolder;
+    }
+    logLine("Reading flight path from language.dll");
+    platform::LibraryHandle language = platform::openResourceLibrary("Language.dll");
+    if (language == nullptr) {
+        return kFallbackPlanFolder;
+    }
+    if (!platform::libraryString(language, 36893, planFolder, sizeof planFolder) &&
+        !platform::libraryString(language, 36864, planFolder, sizeof planFolder)) {
+        planFolder[0] = '\0';
+        platform::closeLibrary(language);
+        return kFallbackPlanFolder;
+    }
+    logLine("Successful... %s", planFolder);
+    platform::closeLibrary(language);
+    return planFolder;
 }
 
 }  // namespace nav

@@ -15,4 +15,11 @@ void* librarySymbol(LibraryHandle library, const char* name);
 
 void closeLibrary(LibraryHandle library);
 
+// A resource-only library such as the simulator's "Language.dll", found by the normal library
+// search and mapped as data (no code of it runs). Null where there is none (always on POSIX).
+LibraryHandle openResourceLibrary(const char* name);
+
+// String resource `id` of such a library into `out` (terminated, cut to `size`); false when empty.
+bool libraryString(LibraryHandle library, unsigned id, char* out, std::size_t size);
+
 }  // namespace platform

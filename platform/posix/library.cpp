@@ -25,4 +25,16 @@ void closeLibrary(LibraryHandle library) {
     }
 }
 
+// Simulators' resource libraries exist only on Windows.
+LibraryHandle openResourceLibrary(const char*) {
+    return nullptr;
+}
+
+bool libraryString(LibraryHandle, unsigned, char* out, std::size_t size) {
+    if (out != nullptr && size > 0) {
+        out[0] = '\0';
+    }
+    return false;
+}
+
 }  // namespace platform

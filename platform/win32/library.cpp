@@ -28,4 +28,18 @@ void closeLibrary(LibraryHandle library) {
     }
 }
 
+LibraryHandle openResourceLibrary(const char* name) {
+    return reinterpret_cast<LibraryHandle>(
+        LoadLibraryExA(name, nullptr, LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE));
+}
+
+bool libraryString(LibraryHandle library, unsigned id, char* out, std::size_t size) {
+    if (library == nullptr || out == nullptr || size == 0) {
+        return false;
+    }
+    out[0] = '\0';
+    int length = LoadStringA(static_cast<HMODULE>(library), id, out, static_cast<int>(size));
+    return length > 0;
+}
+
 }  // namespace platform
