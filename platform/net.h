@@ -19,7 +19,11 @@ void netCleanup();
 // First IPv4 address of a host name, in network byte order.
 bool resolveIpv4(const char* host, uint32_t& addressNetworkOrder);
 
-// An IPv4 stream socket with protocol TCP, or kInvalidSocket.
+// How long one send may wait for a peer that has stopped reading before it fails.
+constexpr int kSendTimeoutMs = 100;
+
+// An IPv4 stream socket with protocol TCP, or kInvalidSocket. Its sends give up after
+// kSendTimeoutMs, so a stalled server cannot hold the simulator's thread.
 SocketHandle openTcpSocket();
 
 // Blocking connect; false on failure (lastNetError tells why).

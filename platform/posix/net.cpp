@@ -41,7 +41,14 @@ bool resolveIpv4(const char* host, uint32_t& addressNetworkOrder) {
 
 SocketHandle openTcpSocket() {
     int s = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, IPPROTO_TCP);
-    return s < 0 ? kInvalidSocket : s;
+    if (s < 0) {
+        return kInvalidSocket;
+    }
+    timeval timeout{};
+    timeout.tv_sec = kSendTimeoutMs / 1000;
+    timeout.tv_usec = (kSendTimeoutMs % 1000) * 1000;
+    ::setsockopt(s, SOL_SOCKET, SO_SNDTIMEO, &timeout, sizeof timeout);
+    return s;
 }
 
 bool connectIpv4(SocketHandle s, uint32_t addressNetworkOrder, uint16_t port) {

@@ -44,7 +44,13 @@ bool resolveIpv4(const char* host, uint32_t& addressNetworkOrder) {
 }
 
 SocketHandle openTcpSocket() {
-    return handle(::socket(AF_INET, SOCK_STREAM, IPPROTO_TCP));
+    SOCKET s = ::socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+    if (s != INVALID_SOCKET) {
+        DWORD timeout = kSendTimeoutMs;
+        ::setsockopt(s, SOL_SOCKET, SO_SNDTIMEO, reinterpret_cast<const char*>(&timeout),
+                     sizeof timeout);
+    }
+    return handle(s);
 }
 
 bool connectIpv4(SocketHandle s, uint32_t addressNetworkOrder, uint16_t port) {

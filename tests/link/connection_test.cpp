@@ -2,6 +2,7 @@
 // one chunk, a server that closes, and destruction in every state of the receive thread.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <future>
@@ -88,6 +89,26 @@ TEST(LinkTraffic, ChangedPagesOnlyAndPageRequestForcesOne) {
     EXPECT_FALSE(server.anyMessagePending());
     std::lock_guard<std::mutex> lock(fmc::fmcLock());
     EXPECT_STREQ(link->lastSent(), typed.c_str());
+}
+
+// A server that stops reading must not hold the simulator's thread: once the socket's buffers
+// are full, a send gives up after a bounded wait and reports the failure.
+TEST(LinkTraffic, SendToAServerThatStopsReadingGivesUp) {
+    TestServer server;
+    ASSERT_TRUE(server.listening());
+    RecordingAirbus fmc;
+    ActiveFmc active(&fmc);
+    auto link = connectedLink<serverlink::AirbusSocket>(server);
+    const std::string page(1500, 'x');
+    bool failed = false;
+    auto longest = Clock::duration::zero();
+    for (int i = 0; i < 100000 && !failed; ++i) {
+        auto start = Clock::now();
+        failed = !link->sendText(page.c_str());
+        longest = std::max(longest, Clock::now() - start);
+    }
+    EXPECT_TRUE(failed);
+    EXPECT_LT(longest, 5s);
 }
 
 TEST(LinkTraffic, KeysOfOneChunkAreAllHandled) {
