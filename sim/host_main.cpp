@@ -119,11 +119,22 @@ int main(int argc, char** argv) {
         std::string error;
         sim::GpsModel* model = simulator.gpsModel();
         if (model == nullptr || !model->loadPlan(options.plan, error)) {
+            // The loader's message may already start with the file name.
+            const std::string prefix = std::string(options.plan) + ": ";
+            if (error.compare(0, prefix.size(), prefix) == 0) {
+                error.erase(0, prefix.size());
+            }
             std::fprintf(stderr, "tavisk-sim: cannot load flight plan %s: %s\n", options.plan,
                          error.c_str());
             return 1;
         }
     }
+    // Start on the plan's first waypoint, with the variation of the model's database there
+    // and as the aircraft moves on.
+    if (!simulator.moveToPlanStart()) {
+        std::fputs("tavisk-sim: no flight plan to start on; the aircraft stays at 0, 0\n", stderr);
+    }
+    simulator.setVariationFromModel(true);
 
     char error[512] = "";
     platform::LibraryHandle library = platform::openLibrary(options.gaugePath, error, sizeof error);
@@ -148,6 +159,8 @@ int main(int argc, char** argv) {
     platform::installStopHandler();
     std::fprintf(stderr, "tavisk-sim: running %s from %s at %.0f frames/s\n", gaugeName,
                  options.gaugePath, options.rate);
+    std::fprintf(stderr, "tavisk-sim: aircraft at %.4f %.4f, magnetic variation %.1f\n",
+                 simulator.latitude(), simulator.longitude(), simulator.magneticVariation());
 
     sim::GaugePanel panel(header);
     panel.load();

@@ -627,6 +627,9 @@ void Simulator::advanceTime(double seconds) {
     if (!isPaused) {
         time += seconds;
     }
+    if (variationFromModel && std::floor(time) != variationSecond) {
+        refreshVariationLocked();
+    }
     if (gps != nullptr) {
         gps->update(AircraftState{lat, lon, time});
     }
@@ -679,6 +682,36 @@ void Simulator::flyActiveLeg(double seconds, double speedKt) {
     gps->flyActiveLeg(state, seconds, speedKt);
     lat = state.latitude;
     lon = state.longitude;
+}
+
+bool Simulator::moveToPlanStart() {
+    std::lock_guard<std::mutex> guard(lock);
+    if (gps == nullptr) {
+        return false;
+    }
+    AircraftState state{lat, lon, time};
+    if (!gps->startPosition(state)) {
+        return false;
+    }
+    lat = state.latitude;
+    lon = state.longitude;
+    magVar = gps->magneticVariation(lat, lon);
+    return true;
+}
+
+void Simulator::setVariationFromModel(bool follow) {
+    std::lock_guard<std::mutex> guard(lock);
+    variationFromModel = follow;
+    if (follow) {
+        refreshVariationLocked();
+    }
+}
+
+void Simulator::refreshVariationLocked() {
+    variationSecond = std::floor(time);
+    if (gps != nullptr) {
+        magVar = gps->magneticVariation(lat, lon);
+    }
 }
 
 void Simulator::setNavFrequencyBcd(int receiver, uint32_t bcd16) {

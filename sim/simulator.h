@@ -114,6 +114,13 @@ class Simulator {
     AircraftState aircraft() const;
     // Host program: moves the aircraft along the model's active leg.
     void flyActiveLeg(double seconds, double speedKt);
+    // Host program: puts the aircraft on the model's start position (the first waypoint of its
+    // plan) and takes the variation there; false, and nothing moved, when the model has none.
+    bool moveToPlanStart();
+    // Host program: while on, the variation (82) follows the model at the aircraft's position,
+    // refreshed when the clock enters a new second (and at once when turned on), so runway
+    // headings agree with the model's as the aircraft flies. Off by default: tests set 82.
+    void setVariationFromModel(bool follow);
 
     // Radios. receiver is 1 or 2; other values are ignored / read as 0.
     void setNavFrequencyBcd(int receiver, uint32_t bcd16);
@@ -189,6 +196,7 @@ class Simulator {
     void fillVar(gauge::ModuleVar& var);
     void applyKeyEvent(uint32_t eventId, uint32_t value);
     double adf1FrequencyLocked() const;
+    void refreshVariationLocked();
 
     uint32_t gpsAddRef();
     uint32_t gpsRelease();
@@ -211,6 +219,8 @@ class Simulator {
     uint32_t adfExtended = 0x000;  // thousands 0, tenths 0
     double adf2Khz = 0.0;
     double magVar = 0.0;
+    bool variationFromModel = false;
+    double variationSecond = -1.0;  // whole second of the clock at the last refresh
     int32_t var60 = 0;
     double totalWeight = 0.0;
     double fuelWeight = 0.0;
