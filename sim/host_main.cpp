@@ -193,6 +193,11 @@ int main(int argc, char** argv) {
         std::this_thread::sleep_until(next);
     }
 
+    std::fprintf(stderr,
+                 "tavisk-sim: stopped at %.4f %.4f, magnetic variation %.1f, after %.1f s of "
+                 "simulation time\n",
+                 simulator.latitude(), simulator.longitude(), simulator.magneticVariation(),
+                 simulator.simTime());
     panel.unload();
     simulator.uninstall();
     platform::closeLibrary(library);

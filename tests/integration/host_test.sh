@@ -1,6 +1,7 @@
 #!/bin/sh
 # tavisk-sim refuses what it cannot run (a non-zero exit and a message naming the problem),
-# and a clock paused from the start never lets the gauge start.
+# a clock paused from the start never lets the gauge start, and the aircraft starts on the
+# plan with the variation of where it is.
 # Usage: host_test.sh SIM LIBRARY
 set -u
 sim=$1
@@ -23,6 +24,12 @@ expect_error() {
 
 expect_error "cannot load flight plan /nonexistent/route.pln" \
     "$sim" --gauge "$lib" --look airbus --plan /nonexistent/route.pln --seconds 1
+# The file is named once, then what is wrong with it.
+out=$("$sim" --gauge "$lib" --look airbus --plan /nonexistent/route.pln --seconds 1 2>&1 </dev/null)
+if [ "$(printf '%s\n' "$out" | grep -o /nonexistent/route.pln | wc -l)" -ne 1 ]; then
+    echo "FAIL: the plan error names the file other than once: $out" >&2
+    status=1
+fi
 expect_error "cannot load /nonexistent/libTaviskMobile.so" \
     "$sim" --gauge /nonexistent/libTaviskMobile.so --look boeing --seconds 1
 expect_error "--look must be airbus or boeing" "$sim" --gauge "$lib" --look cessna
@@ -37,6 +44,18 @@ out=$("$sim" --gauge "$lib" --look airbus --seconds 1 --pause-after 0 2>&1 </dev
 rc=$?
 if [ "$rc" -ne 0 ] || printf '%s\n' "$out" | grep -q "starting !!"; then
     echo "FAIL: paused run (exit $rc) said: $out" >&2
+    status=1
+fi
+# A plan from a file: the aircraft starts on its first waypoint with the variation there, and
+# flown fast to its end, the variation follows it. About a dozen frames do the flight; the run
+# gives it some 140.
+out=$("$sim" --gauge "$lib" --look airbus --plan "$(dirname "$0")/pdx_sea.pln" --speed 1000000 \
+    --seconds 8 2>&1 </dev/null)
+rc=$?
+if [ "$rc" -ne 0 ] ||
+    ! printf '%s\n' "$out" | grep -qF "aircraft at 45.5887 -122.5975, magnetic variation 15.1" ||
+    ! printf '%s\n' "$out" | grep -qF "stopped at 47.4490 -122.3093, magnetic variation 15.4"; then
+    echo "FAIL: flying pdx_sea.pln (exit $rc) said: $out" >&2
     status=1
 fi
 exit $status

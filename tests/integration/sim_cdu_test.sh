@@ -11,39 +11,9 @@ lib=$3
 look=$4
 work=$5
 
-fail() {
-    echo "FAIL ($look): $*" >&2
-    for f in cdu.out cdu.err sim.err; do
-        if [ -s "$work/$f" ]; then
-            echo "---- $f" >&2
-            head -c 4000 "$work/$f" >&2
-            echo >&2
-        fi
-    done
-    [ -n "${cdu_pid:-}" ] && kill "$cdu_pid" 2>/dev/null
-    [ -n "${sim_pid:-}" ] && kill "$sim_pid" 2>/dev/null
-    exit 1
-}
-
-# Polls for a condition for up to $1 seconds.
-wait_for() {
-    limit=$1
-    shift
-    i=0
-    while [ "$i" -lt $((limit * 10)) ]; do
-        if "$@"; then
-            return 0
-        fi
-        sleep 0.1
-        i=$((i + 1))
-    done
-    return 1
-}
-
-rm -rf "$work"
-mkdir -p "$work" || exit 1
-printf '[HKEY_CURRENT_USER\\SOFTWARE\\Orrimel\\TaviskMobile\\1.0]\nDebug=1\n' >"$work/registry.ini"
-export TAVISK_REGISTRY_FILE="$work/registry.ini"
+label=$look
+. "$(dirname "$0")/common.sh"
+fresh_work
 
 case "$look" in
 airbus)
@@ -68,11 +38,7 @@ esac
 
 # The CDU stand-in listens first; it sends the keys once the first page has arrived and ends
 # when the gauge's connection closes.
-"$cdu" --port 3001 --look "$look" --dump --keys "$keys" --exit-after 60 --once \
-    >"$work/cdu.out" 2>"$work/cdu.err" </dev/null &
-cdu_pid=$!
-sleep 0.3
-kill -0 "$cdu_pid" 2>/dev/null || fail "tavisk-cdu did not start (is port 3001 in use?)"
+start_cdu /dev/null --look "$look" --keys "$keys" --exit-after 60 --once
 
 # No --seconds: the run ends with SIGTERM, as an interrupted session would.
 "$sim" --gauge "$lib" --look "$look" --rate 18 >"$work/sim.out" 2>"$work/sim.err" &
@@ -85,16 +51,8 @@ scratchpad_line() {
 typed_seen() { [ -n "$(scratchpad_line AB)" ]; }
 wait_for 45 typed_seen || fail "no message with the typed scratchpad AB"
 
-kill -TERM "$sim_pid"
-wait "$sim_pid"
-sim_rc=$?
-sim_pid=
-[ "$sim_rc" -eq 0 ] || fail "tavisk-sim ended with $sim_rc after SIGTERM"
-
-cdu_done() { ! kill -0 "$cdu_pid" 2>/dev/null; }
-wait_for 30 cdu_done || fail "tavisk-cdu did not end when the gauge disconnected"
-wait "$cdu_pid"
-cdu_pid=
+stop_sim
+wait_cdu_end
 
 # The first message is the start page; the typed characters follow in that order.
 head -n 1 "$work/cdu.out" | grep -qF "$first" || fail "first message is not '$first'"
