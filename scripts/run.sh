@@ -21,7 +21,7 @@ if [ -z "${TAVISK_REGISTRY_FILE:-}" ]; then
     export TAVISK_REGISTRY_FILE="$PWD/$registry"
 fi
 # The gauge retries its connection every 200 ms, so the simulator may start first.
-"$bin/tavisk-sim" --gauge "$bin/libTaviskMobile.so" --look "$look" "$@" 2> "$log" &
+"$bin/tavisk-sim" --gauge "$bin/libTaviskMobile.so" --look "$look" --speed 300 "$@" 2> "$log" &
 simulator=$!
 trap 'kill $simulator 2>/dev/null || true; wait $simulator 2>/dev/null || true' EXIT
 echo "Simulator stand-in running (log: $log). Type key words (MENU, INIT, DATA, lsk1, A, clear ...); Ctrl-D ends." >&2
