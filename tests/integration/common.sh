@@ -35,7 +35,8 @@ wait_for() {
 fresh_work() {
     rm -rf "$work"
     mkdir -p "$work" || exit 1
-    printf '[HKEY_CURRENT_USER\\SOFTWARE\\Orrimel\\TaviskMobile\\1.0]\nDebug=1\n' >"$work/registry.ini"
+    printf '[HKEY_CURRENT_USER\\SOFTWARE\\Orrimel\\TaviskMobile\\1.0]\nDebug=1\n' \
+        >"$work/registry.ini"
     export TAVISK_REGISTRY_FILE="$work/registry.ini"
 }
 
@@ -63,6 +64,8 @@ stop_sim() {
 wait_cdu_end() {
     wait_for 30 cdu_done || fail "tavisk-cdu did not end when the gauge disconnected"
     wait "$cdu_pid"
+    cdu_rc=$?
     cdu_pid=
+    [ "$cdu_rc" -eq 0 ] || fail "tavisk-cdu ended with $cdu_rc"
 }
 cdu_done() { ! kill -0 "$cdu_pid" 2>/dev/null; }

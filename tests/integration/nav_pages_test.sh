@@ -33,8 +33,9 @@ start_run() {
     rm -f "$work/keys"
     mark=0
     mkfifo "$work/keys" || fail "cannot make a pipe"
+    # Opened for reading and writing, so the open does not wait for the reader.
+    exec 3<>"$work/keys"
     start_cdu "$work/keys" --look "$run_look" --keys "$first_keys" --exit-after 120 --once
-    exec 3>"$work/keys"
     "$sim" --gauge "$lib" --look "$run_look" "$@" >"$work/sim.out" 2>"$work/sim.err" &
     sim_pid=$!
 }
@@ -56,7 +57,8 @@ message_seen() {
 }
 # Waits for such a message and moves the mark to it.
 expect_page() {
-    wait_for 45 message_seen "$@" || fail "no message starting with '$1' holding '${2:-}' after line $mark"
+    wait_for 45 message_seen "$@" ||
+        fail "no message starting with '$1' holding '${2:-}' after line $mark"
     mark=$found
 }
 # Waits for the gauge's first flight plan sync (logged with Debug=1): before it the FMC has
@@ -124,7 +126,8 @@ export_plan() {
         fail "exported waypoints: $(plan_idents "$exported")"
     grep -qF '<Descr>TAVISK - KSEA, KPDX</Descr>' "$exported" || fail "no plan description"
     # The plan folder holds the plan only: no temporary file left behind.
-    [ "$(ls -A "$plans" | wc -l)" -eq 1 ] || fail "more than the plan in the folder: $(ls -A "$plans")"
+    [ "$(ls -A "$plans" | wc -l)" -eq 1 ] ||
+        fail "more than the plan in the folder: $(ls -A "$plans")"
     mv "$exported" "$work/first.pln" || exit 1
 
     # Loaded again: the aircraft starts on its first waypoint with the variation there, the
@@ -142,7 +145,8 @@ export_plan() {
     type_keys R E L O A D lsk6
     expect_page 'PAGE:DATA:1/1:FPLN EXPORTED:'
     end_run
-    [ -f "$plans/RELOAD.pln" ] || fail "no file RELOAD.pln; the folder holds: $(ls -A "$plans" 2>&1)"
+    [ -f "$plans/RELOAD.pln" ] ||
+        fail "no file RELOAD.pln; the folder holds: $(ls -A "$plans" 2>&1)"
     # Waypoints are written at altitude 0, so the departure and destination elevations do not
     # survive the trip: compare everything else.
     grep -qF ',+000433.07</DepartureLLA>' "$work/first.pln" || fail "no KSEA elevation in the plan"
