@@ -16,13 +16,6 @@ class AirbusSocket : public SocketManager {
     // Caller holds fmc::fmcLock().
     void sendPage(bool force) override;
     void handleKey(const char* text) override;
-
-    // The message sent last ("" before the first). Read under fmc::fmcLock().
-    const char* lastSent() const { return lastSentPage; }
-
-  private:
-    char pageBuffer[kPageBufferSize] = {};
-    char lastSentPage[kPageBufferSize] = {};
 };
 
 }  // namespace serverlink

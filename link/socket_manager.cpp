@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "fmc/fmc.h"
 #include "fmc/fmc_lock.h"
 #include "fmc/text.h"
 #include "gauge/log.h"
@@ -226,6 +227,34 @@ int SocketManager::lineKey(const char* word, int offset) {
         return -1;
     }
     return key;
+}
+
+bool SocketManager::sharedKey(fmc::FMC& fmc, const char* word) {
+    if (std::strcmp(word, "clear") == 0) {
+        fmc.clearKey();
+    } else if (std::strcmp(word, "space") == 0) {
+        fmc.typeCharacter(' ');
+    } else if (std::strcmp(word, "slash") == 0) {
+        fmc.typeCharacter('/');
+    } else if (word[0] != '\0' && word[1] == '\0') {
+        fmc.typeCharacter(word[0]);
+    } else if (std::strncmp(word, "lsk", 3) == 0 || std::strncmp(word, "rsk", 3) == 0) {
+        int key = lineKey(word, word[0] == 'r' ? 6 : 0);
+        if (key >= 0) {
+            fmc.lineSelect(key);
+        }
+    } else {
+        return false;
+    }
+    return true;
+}
+
+void SocketManager::sendBuiltPage(bool force, std::size_t length) {
+    if (force || std::strcmp(pageBuffer, lastSentPage) != 0) {
+        logLine("%s", pageBuffer);
+        sendText(pageBuffer);
+        std::memcpy(lastSentPage, pageBuffer, length + 1);
+    }
 }
 
 }  // namespace serverlink

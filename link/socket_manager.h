@@ -15,6 +15,10 @@
 
 #include "platform/net.h"
 
+namespace fmc {
+class FMC;
+}
+
 namespace serverlink {
 
 constexpr uint16_t SERVER_PORT = 3001;
@@ -24,65 +28,6 @@ constexpr std::size_t kReceiveBufferSize = 512;
 constexpr std::size_t kIgnoredChunkSize = 337;
 constexpr std::chrono::milliseconds kConnectRetryPause{200};
 constexpr std::chrono::milliseconds kPageRequestPause{500};
-
-class SocketManager {
-  public:
-    virtual ~SocketManager();
-    SocketManager(const SocketManager&) = delete;
-    SocketManager& operator=(const SocketManager&) = delete;
-
-    virtual void reconnect();
-    virtual void closeConnection();
-    virtual bool sendText(const char* text);
-    virtual void onReceive(const char* text);
-    virtual void sendPage(bool force) = 0;
-    virtual bool initSocket();
-    virtual void handleKey(const char* text) = 0;
-
-    std::atomic<bool> threadRunning{false};
-    std::atomic<bool> connected{false};
-    bool created = false;
-
-  protected:
-    explicit SocketManager(uint16_t port);
-    // Run by the most derived constructor once the object is complete.
-    void start();
-    // Ends the receive thread and waits for it; the most derived destructor calls it first so
-    // the thread never dispatches into a half-destroyed object. Safe to call twice.
-    void stop();
-
-    // Takes fmc::fmcLock() unless the object is being stopped (then false and not locked), so
-    // the receive thread cannot hold up a destruction done under that lock.
-    bool lockFmc(std::unique_lock<std::mutex>& lock);
-
-    // The common front of both looks' key handling: logs the text, checks the FMC, the "btn"
-    // prefix and the look letter. The key word, or null when the text is to be dropped.
-    static const char* keyWord(const char* text, char lookLetter, bool haveFmc);
-    // Key number 0-11 of an "lsk"/"rsk" key word (digit after it, plus offset), or -1.
-    static int lineKey(const char* word, int offset);
-
-    // One received chunk (at most kReceiveBufferSize bytes are read): dropped whole when it is
-    // kIgnoredChunkSize long, else every NUL-terminated text in it goes to onReceive in order,
-    // a trailing part without NUL as one more text. Empty texts carry nothing and are skipped.
-    void onChunk(const char* bytes, std::size_t length);
-
-    uint16_t port;
-
-  private:
-    void receiveLoop();
-    // Waits the pause unless the object is being stopped; false when stopping.
-    bool pause(std::chrono::milliseconds duration);
-    bool isStopping();
-
-    platform::SocketHandle socketHandle = platform::kInvalidSocket;
-    uint32_t hostAddress = 0;  // "localhost", IPv4, network byte order
-    bool netStarted = false;   // one netStartup to be matched by closeConnection
-    std::thread threadHandle;
-
-    std::mutex stopMutex;  // guards stopping and the shutdown of socketHandle
-    std::condition_variable stopWake;
-    bool stopping = false;
-};
 
 // Page buffers hold the longest message either look can build: every field at its full width.
 namespace limits {
@@ -102,5 +47,77 @@ constexpr std::size_t kPageBufferSize =
     1;
 static_assert(kPageBufferSize > limits::kAirbusMessage && kPageBufferSize > limits::kBoeingMessage,
               "a full page message and its NUL fit the page buffer");
+
+class SocketManager {
+  public:
+    virtual ~SocketManager();
+    SocketManager(const SocketManager&) = delete;
+    SocketManager& operator=(const SocketManager&) = delete;
+
+    virtual void reconnect();
+    virtual void closeConnection();
+    virtual bool sendText(const char* text);
+    virtual void onReceive(const char* text);
+    virtual void sendPage(bool force) = 0;
+    virtual bool initSocket();
+    virtual void handleKey(const char* text) = 0;
+
+    std::atomic<bool> threadRunning{false};
+    std::atomic<bool> connected{false};
+    bool created = false;
+
+    // The message sent last ("" before the first). Read under fmc::fmcLock().
+    const char* lastSent() const { return lastSentPage; }
+
+  protected:
+    explicit SocketManager(uint16_t port);
+    // Run by the most derived constructor once the object is complete.
+    void start();
+    // Ends the receive thread and waits for it; the most derived destructor calls it first so
+    // the thread never dispatches into a half-destroyed object. Safe to call twice.
+    void stop();
+
+    // Takes fmc::fmcLock() unless the object is being stopped (then false and not locked), so
+    // the receive thread cannot hold up a destruction done under that lock.
+    bool lockFmc(std::unique_lock<std::mutex>& lock);
+
+    // The common front of both looks' key handling: logs the text, checks the FMC, the "btn"
+    // prefix and the look letter. The key word, or null when the text is to be dropped.
+    static const char* keyWord(const char* text, char lookLetter, bool haveFmc);
+    // Key number 0-11 of an "lsk"/"rsk" key word (digit after it, plus offset), or -1.
+    static int lineKey(const char* word, int offset);
+    // The key words both looks share: "clear", "space", "slash", a single character, "lsk"/"rsk".
+    // False when the word is none of them, for the look to match its own words.
+    static bool sharedKey(fmc::FMC& fmc, const char* word);
+
+    // Sends pageBuffer, just built by the look (length characters), when force is set or it
+    // differs from the message sent last. Caller holds fmc::fmcLock().
+    void sendBuiltPage(bool force, std::size_t length);
+    char pageBuffer[kPageBufferSize] = {};
+
+    // One received chunk (at most kReceiveBufferSize bytes are read): dropped whole when it is
+    // kIgnoredChunkSize long, else every NUL-terminated text in it goes to onReceive in order,
+    // a trailing part without NUL as one more text. Empty texts carry nothing and are skipped.
+    void onChunk(const char* bytes, std::size_t length);
+
+    uint16_t port;
+
+  private:
+    void receiveLoop();
+    // Waits the pause unless the object is being stopped; false when stopping.
+    bool pause(std::chrono::milliseconds duration);
+    bool isStopping();
+
+    char lastSentPage[kPageBufferSize] = {};
+
+    platform::SocketHandle socketHandle = platform::kInvalidSocket;
+    uint32_t hostAddress = 0;  // "localhost", IPv4, network byte order
+    bool netStarted = false;   // one netStartup to be matched by closeConnection
+    std::thread threadHandle;
+
+    std::mutex stopMutex;  // guards stopping and the shutdown of socketHandle
+    std::condition_variable stopWake;
+    bool stopping = false;
+};
 
 }  // namespace serverlink
