@@ -70,8 +70,16 @@ class Writer {
     std::size_t length = 0;
 };
 
-// message, else "DELETE" in delete mode, else the scratchpad.
-void scratchpadRow(fmc::FMC& fmc, char (&row)[52]) {
+// "PAGE:", the title and its ':', the start of both looks' messages.
+void pageHead(Writer& w, fmc::FMC& fmc) {
+    w.put("PAGE:", 5);
+    w.text(fmc.getTitle(), limits::kTitle);
+    w.ch(':');
+}
+
+// The scratchpad row: message, else "DELETE" in delete mode, else the scratchpad.
+void scratchpadRow(Writer& w, fmc::FMC& fmc) {
+    char row[52];
     const char* message = fmc.getMessage();
     if (message != nullptr && message[0] != '\0') {
         fmc::copyText(row, message);
@@ -80,6 +88,7 @@ void scratchpadRow(fmc::FMC& fmc, char (&row)[52]) {
     } else {
         fmc::copyText(row, fmc.getScratchpad());
     }
+    w.text(row, limits::kScratchRow);
 }
 
 }  // namespace
@@ -88,13 +97,9 @@ std::size_t buildAirbusPage(airbus::AirbusFMC& fmc, char* out, std::size_t size)
     if (size == 0) {
         return 0;
     }
-    char row[52];
-    scratchpadRow(fmc, row);
     Writer w(out, size);
-    w.put("PAGE:", 5);
-    w.text(fmc.getTitle(), limits::kTitle);
-    w.ch(':');
-    w.text(row, limits::kScratchRow);
+    pageHead(w, fmc);
+    scratchpadRow(w, fmc);
     w.ch(':');
     if (fmc.moreBelow()) {
         w.ch('U');
@@ -122,17 +127,13 @@ std::size_t buildBoeingPage(boeing::BoeingFMC& fmc, char* out, std::size_t size)
     if (size == 0) {
         return 0;
     }
-    char row[52];
-    scratchpadRow(fmc, row);
     Writer w(out, size);
-    w.put("PAGE:", 5);
-    w.text(fmc.getTitle(), limits::kTitle);
-    w.ch(':');
+    pageHead(w, fmc);
     w.number(fmc.pageIndex + 1);
     w.ch('/');
     w.number(fmc.pageCount);
     w.ch(':');
-    w.text(row, limits::kScratchRow);
+    scratchpadRow(w, fmc);
     for (int i = 0; i < static_cast<int>(fmc::kLineCount); ++i) {
         w.ch(':');
         if (i == 0 && fmc.highlightFirstLine()) {
