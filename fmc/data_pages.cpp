@@ -16,17 +16,6 @@ namespace {
 
 constexpr int kRightHalf = 6;  // screen index of the right half of row 1
 
-// The identifier part of an ICAO key (from character 7) cut at its first space.
-template <size_t N>
-void keyIdent(char (&out)[N], const char* icao) {
-    out[0] = '\0';
-    if (icao == nullptr || strnlen(icao, 7) < 7) {
-        return;
-    }
-    copyText(out, icao + 7);
-    nav::cutAtSpace(out);
-}
-
 // Screen index of the left or right half of row 1-6.
 int left(int row) {
     return row - 1;
@@ -96,7 +85,7 @@ void FMC::dataIndexKey(int key) {
             }
             gpsBridge->setNumber("IcaoSearchMatchedIcao", 0.0);
             char found[nav::kIcaoKeySize];
-            keyIdent(found, gpsBridge->getString("IcaoSearchCurrentIcao"));
+            nav::keyIdent(found, gpsBridge->getString("IcaoSearchCurrentIcao"));
             if (std::strcmp(found, entry) != 0) {
                 setMessage("NOT FOUND");
                 return;
@@ -236,9 +225,9 @@ void FMC::vorRadioCallback(const void* record) {
     const nav::NavaidInfo& r = *static_cast<const nav::NavaidInfo*>(record);
     bool first = activity == kVor1Tuning;
     if (first) {
-        keyIdent(vor1Ident, r.icao);
+        nav::keyIdent(vor1Ident, r.icao);
     } else {
-        keyIdent(vor2Ident, r.icao);
+        nav::keyIdent(vor2Ident, r.icao);
     }
     gauge::triggerKeyEvent(first ? gauge::kNav1RadioSet : gauge::kNav2RadioSet,
                            nav::bcd16FromMhz(r.frequency));
@@ -249,10 +238,10 @@ void FMC::vorRadioCallback(const void* record) {
 void FMC::adfRadioCallback(const void* record) {
     const nav::NavaidInfo& r = *static_cast<const nav::NavaidInfo*>(record);
     if (activity == kAdf1Tuning) {
-        keyIdent(adf1Ident, r.icao);
+        nav::keyIdent(adf1Ident, r.icao);
         nav::setAdfFrequency(r.frequency);
     } else {
-        keyIdent(adf2Ident, r.icao);
+        nav::keyIdent(adf2Ident, r.icao);
         nav::setFrequencyBcd32(r.frequency);
     }
     activity = kIdle;

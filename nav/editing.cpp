@@ -91,17 +91,6 @@ int32_t leadingInteger(const char* text) {
     return nav::truncateToInt(static_cast<double>(value));
 }
 
-// The identifier part of an ICAO key cut at its first space.
-template <size_t N>
-void keyIdent(char (&out)[N], const char* icao) {
-    out[0] = '\0';
-    if (icao == nullptr || strnlen(icao, 7) < 7) {
-        return;
-    }
-    copyText(out, icao + 7);
-    nav::cutAtSpace(out);
-}
-
 }  // namespace
 
 void FMC::flightPlanLineKey(uint32_t index) {
@@ -243,7 +232,7 @@ void FMC::finishPlaceBearingDistance(const nav::NavaidInfo& place, double latitu
     logLine("Computed position: %.4f / %.4f", point.latitude, point.longitude);
 
     char base[sizeof place.icao];
-    keyIdent(base, place.icao);
+    nav::keyIdent(base, place.icao);
     char name[sizeof base + 12];
     // Only entries the last sync wrote are compared.
     uint32_t entries = planActive && planWaypoints != nullptr ? planCount : 0;

@@ -251,16 +251,6 @@ namespace {
 
 constexpr size_t kIdentOffset = 7;  // the identifier starts at character 7 of an ICAO key
 
-template <size_t N>
-void keyIdent(char (&out)[N], const char* icao) {
-    out[0] = '\0';
-    if (icao == nullptr || strnlen(icao, kIdentOffset) < kIdentOffset) {
-        return;
-    }
-    copyText(out, icao + kIdentOffset);
-    nav::cutAtSpace(out);
-}
-
 bool isWaitingOnRequest(int32_t activity) {
     return activity == kFromAirportCheck || activity == kToAirportDetails ||
            (activity >= kNavaidForPage && activity <= kPlaceBearingDistance);
@@ -405,7 +395,7 @@ void FMC::fromAirportEntry() {
     if (n == 1) {
         gpsBridge->setNumber("IcaoSearchMatchedIcao", 0.0);
         char found[nav::kIcaoKeySize];
-        keyIdent(found, gpsBridge->getString("IcaoSearchCurrentIcao"));
+        nav::keyIdent(found, gpsBridge->getString("IcaoSearchCurrentIcao"));
         logLine("Departure Ariport found : '%s'", found);
         if (std::strcmp(found, departureAirport.ident) == 0) {
             clearRunwayVariables();
@@ -449,7 +439,7 @@ void FMC::toAirportEntry() {
     if (n == 1) {
         gpsBridge->setNumber("IcaoSearchMatchedIcao", 0.0);
         char found[nav::kIcaoKeySize];
-        keyIdent(found, gpsBridge->getString("IcaoSearchCurrentIcao"));
+        nav::keyIdent(found, gpsBridge->getString("IcaoSearchCurrentIcao"));
         logLine("Arrival Ariport found : '%s'", found);
         if (std::strcmp(found, arrivalAirport.ident) == 0) {
             createFlightPlan();
@@ -598,7 +588,7 @@ void completeCandidate(FMC& fmc, double now) {
     nav::presentPosition(&aircraft);
     nav::gpsDistance(aircraft, nav::Position{entry.latitude, entry.longitude}, &entry.distance);
     char name[sizeof entry.icao];
-    keyIdent(name, entry.icao);
+    nav::keyIdent(name, entry.icao);
     logLine("%s located at %.2fNM (%.4f / %.4f)", name, entry.distance, entry.latitude,
             entry.longitude);
     candidateIndex += 1;

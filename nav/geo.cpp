@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "fmc/text.h"
 #include "gauge/log.h"
 #include "gauge/simulator.h"
 
@@ -162,6 +163,18 @@ char* cutAtSpace(char* text) {
         *space = '\0';
     }
     return space;
+}
+
+void keyIdent(char* out, std::size_t size, const char* icao) {
+    if (size == 0) {
+        return;
+    }
+    out[0] = '\0';
+    if (icao == nullptr || strnlen(icao, 7) < 7) {
+        return;
+    }
+    fmc::copyText(out, size, icao + 7);
+    cutAtSpace(out);
 }
 
 uint32_t bcd32FromMhz(double frequency) {

@@ -1,6 +1,7 @@
 // Geodesy on a sphere of 60 NM per degree, coordinate texts and radio frequency encodings.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 namespace nav {
@@ -25,6 +26,14 @@ const char* latitudePageText(double latitude);
 const char* longitudePageText(double longitude);
 
 char* cutAtSpace(char* text);
+
+// The identifier part of an ICAO key (from character 7) cut at its first space; "" when the key
+// is shorter than that. out takes size bytes and is always terminated.
+void keyIdent(char* out, std::size_t size, const char* icao);
+template <std::size_t N>
+inline void keyIdent(char (&out)[N], const char* icao) {
+    keyIdent(out, N, icao);
+}
 
 uint32_t bcd32FromMhz(double frequency);
 uint32_t bcd16FromMhz(double frequency);
