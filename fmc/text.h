@@ -6,19 +6,8 @@
 
 namespace fmc {
 
-// Copies at most N-1 bytes of src into dst and always terminates it; null src gives "".
-template <std::size_t N>
-inline void copyText(char (&dst)[N], const char* src) {
-    static_assert(N > 0);
-    if (src == nullptr) {
-        dst[0] = '\0';
-        return;
-    }
-    std::size_t n = strnlen(src, N - 1);
-    std::memcpy(dst, src, n);
-    dst[n] = '\0';
-}
-
+// Copies at most size-1 bytes of src into dst and always terminates it (size 0: nothing is
+// written); null src gives "".
 inline void copyText(char* dst, std::size_t size, const char* src) {
     if (size == 0) {
         return;
@@ -30,6 +19,12 @@ inline void copyText(char* dst, std::size_t size, const char* src) {
     std::size_t n = strnlen(src, size - 1);
     std::memcpy(dst, src, n);
     dst[n] = '\0';
+}
+
+template <std::size_t N>
+inline void copyText(char (&dst)[N], const char* src) {
+    static_assert(N > 0);
+    copyText(dst, N, src);
 }
 
 template <std::size_t N>

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <filesystem>
 
+#include "fmc/text.h"
 #include "sim/gps/sphere.h"
 
 #ifndef TAVISK_SIM_DATA_DIR
@@ -23,17 +24,6 @@ namespace {
 constexpr double kCaptureNm = 0.5;  // the active waypoint counts as passed this close
 constexpr double kAbeamNm = 5.0;    // or when abeam of it and behind, this close
 const char kEmpty[] = "";
-
-template <std::size_t N>
-void copyBounded(char (&dst)[N], const char* src) {
-    if (src == nullptr) {
-        dst[0] = '\0';
-        return;
-    }
-    std::size_t n = strnlen(src, N - 1);
-    std::memcpy(dst, src, n);
-    dst[n] = '\0';
-}
 
 // Index properties arrive as doubles; anything not a sensible index is no index at all.
 bool toIndex(double value, int32_t& out) {
@@ -147,7 +137,7 @@ void GpsStandIn::startRequest(RequestKind kind, const char* key) {
     bool same =
         r.active && ((f != nullptr && f == r.facility) ||
                      (f == nullptr && r.facility == nullptr && std::strcmp(r.key, key) == 0));
-    copyBounded(r.key, key);
+    fmc::copyText(r.key, key);
     if (same) {
         return;
     }
@@ -475,7 +465,7 @@ void GpsStandIn::logWrite(int32_t id, bool isText, double number, const char* te
     w.id = id;
     w.isText = isText;
     w.number = number;
-    copyBounded(w.text, text);
+    fmc::copyText(w.text, text);
     ++writeTotal_;
 }
 
@@ -591,11 +581,11 @@ void GpsStandIn::writeText(int32_t id, const char* value) {
             return;
         }
         case Prop::FlightPlanNewWaypointICAO:
-            copyBounded(newIcao_, value);
+            fmc::copyText(newIcao_, value);
             newIsFacility_ = true;
             return;
         case Prop::FlightPlanNewWaypointIdent:
-            copyBounded(newIdent_, value);
+            fmc::copyText(newIdent_, value);
             newIsFacility_ = false;
             return;
         case Prop::FlightPlanDescription:
@@ -617,8 +607,8 @@ bool GpsStandIn::facilityWaypoint(const char* key, GpsPlanWaypoint& out) const {
         return false;
     }
     out = GpsPlanWaypoint{};
-    copyBounded(out.icao, f->key);
-    copyBounded(out.ident, f->ident);
+    fmc::copyText(out.icao, f->key);
+    fmc::copyText(out.ident, f->ident);
     out.latitude = f->latitude;
     out.longitude = f->longitude;
     out.altitude = f->elevation;
@@ -628,7 +618,7 @@ bool GpsStandIn::facilityWaypoint(const char* key, GpsPlanWaypoint& out) const {
 
 GpsPlanWaypoint GpsStandIn::userWaypoint(const char* ident, double latitude, double longitude) {
     GpsPlanWaypoint w{};
-    copyBounded(w.ident, ident);
+    fmc::copyText(w.ident, ident);
     w.latitude = latitude;
     w.longitude = longitude;
     w.type = 5;
@@ -799,9 +789,9 @@ bool GpsStandIn::loadPlan(const std::string& path, std::string& error) {
     waypoints.reserve(file.waypoints.size());
     for (const PlanFileWaypoint& f : file.waypoints) {
         GpsPlanWaypoint w{};
-        copyBounded(w.icao, f.icao.c_str());
-        copyBounded(w.ident, f.ident.c_str());
-        copyBounded(w.airway, f.airway.c_str());
+        fmc::copyText(w.icao, f.icao.c_str());
+        fmc::copyText(w.ident, f.ident.c_str());
+        fmc::copyText(w.airway, f.airway.c_str());
         w.latitude = f.latitude;
         w.longitude = f.longitude;
         w.altitude = f.altitudeFeet / kFeetPerMetre;
@@ -973,7 +963,7 @@ void GpsStandIn::loadBuiltInPlan() {
         if (!facilityWaypoint(r.key, w)) {
             continue;  // without the data files there is no built-in plan
         }
-        copyBounded(w.airway, r.airway);
+        fmc::copyText(w.airway, r.airway);
         waypoints.push_back(w);
     }
     setPlan(waypoints, waypoints.size() > 1 ? 1 : 0);
