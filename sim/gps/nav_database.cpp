@@ -11,6 +11,7 @@
 #include <sstream>
 
 #include "sim/gps/sphere.h"
+#include "sim/gps/trim.h"
 
 namespace sim {
 
@@ -21,16 +22,6 @@ void copyField(char (&dst)[N], std::string_view src) {
     std::size_t n = std::min(src.size(), N - 1);
     std::memcpy(dst, src.data(), n);
     dst[n] = '\0';
-}
-
-std::string_view trim(std::string_view s) {
-    while (!s.empty() && std::isspace(static_cast<unsigned char>(s.front()))) {
-        s.remove_prefix(1);
-    }
-    while (!s.empty() && std::isspace(static_cast<unsigned char>(s.back()))) {
-        s.remove_suffix(1);
-    }
-    return s;
 }
 
 bool parseNumber(std::string_view field, double& out) {

@@ -8,6 +8,8 @@
 #include <sstream>
 #include <utility>
 
+#include "sim/gps/trim.h"
+
 namespace sim {
 
 namespace {
@@ -38,16 +40,6 @@ struct XmlElement {
         return nullptr;
     }
 };
-
-std::string_view trim(std::string_view s) {
-    while (!s.empty() && std::isspace(static_cast<unsigned char>(s.front()))) {
-        s.remove_prefix(1);
-    }
-    while (!s.empty() && std::isspace(static_cast<unsigned char>(s.back()))) {
-        s.remove_suffix(1);
-    }
-    return s;
-}
 
 void appendUtf8(std::string& out, unsigned long code) {
     if (code < 0x80) {
