@@ -15,48 +15,11 @@
 #include "gauge/module_state.h"
 #include "sim/simulator.h"
 #include "tests/gauge/loopback_server.h"
+#include "tests/support/allocation_hook.h"
 
 namespace {
-std::atomic<uint64_t> allocations{0};
 
-void* allocate(std::size_t size) {
-    allocations.fetch_add(1, std::memory_order_relaxed);
-    void* p = std::malloc(size == 0 ? 1 : size);
-    if (p == nullptr) {
-        throw std::bad_alloc();
-    }
-    return p;
-}
-}  // namespace
-
-void* operator new(std::size_t size) {
-    return allocate(size);
-}
-void* operator new[](std::size_t size) {
-    return allocate(size);
-}
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
-    allocations.fetch_add(1, std::memory_order_relaxed);
-    return std::malloc(size == 0 ? 1 : size);
-}
-void* operator new[](std::size_t size, const std::nothrow_t&) noexcept {
-    allocations.fetch_add(1, std::memory_order_relaxed);
-    return std::malloc(size == 0 ? 1 : size);
-}
-void operator delete(void* p) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p, std::size_t) noexcept {
-    std::free(p);
-}
-
-namespace {
+using testsupport::allocations;
 
 constexpr double kFrameSeconds = 1.0 / 18.0;
 
@@ -94,6 +57,7 @@ void tickBenchmark(benchmark::State& state, gauge::GaugeHeader& header, const ch
             tick();  // settle: first plan sync, first radio ident reads
         }
         // The counter must see this program's allocations, or a zero would mean nothing.
+        testsupport::counting = true;
         uint64_t probe = allocations.load();
         auto* sample = new std::string(64, 'x');
         benchmark::DoNotOptimize(sample);

@@ -2,46 +2,16 @@
 // can be destroyed without touching what was never allocated.
 #include <gtest/gtest.h>
 
-#include <cstddef>
 #include <memory>
-#include <new>
 
 #include "airbus/airbus_fmc.h"
 #include "boeing/boeing_fmc.h"
+#include "tests/support/allocation_hook.h"
 
 namespace {
-// Counts nothrow allocations down; the one that brings the count to zero fails.
-int failArrayAllocation = 0;
-int failObjectAllocation = 0;
 
-bool failNow(int& countdown) {
-    return countdown > 0 && --countdown == 0;
-}
-}  // namespace
-
-void* operator new[](std::size_t size, const std::nothrow_t&) noexcept {
-    if (failNow(failArrayAllocation)) {
-        return nullptr;
-    }
-    try {
-        return ::operator new[](size);
-    } catch (...) {
-        return nullptr;
-    }
-}
-
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
-    if (failNow(failObjectAllocation)) {
-        return nullptr;
-    }
-    try {
-        return ::operator new(size);
-    } catch (...) {
-        return nullptr;
-    }
-}
-
-namespace {
+using testsupport::failArrayAllocation;
+using testsupport::failObjectAllocation;
 
 class ArrayAllocationFailure : public ::testing::TestWithParam<int> {
   protected:

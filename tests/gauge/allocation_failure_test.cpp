@@ -2,8 +2,6 @@
 // tick tries again.
 #include <gtest/gtest.h>
 
-#include <cstddef>
-#include <new>
 #include <string>
 
 #include "airbus/airbus_fmc.h"
@@ -13,40 +11,12 @@
 #include "link/socket_manager.h"
 #include "loopback_server.h"
 #include "sim/simulator.h"
+#include "tests/support/allocation_hook.h"
 
 namespace {
-// Counts nothrow allocations down; the one that brings the count to zero fails.
-int failArrayAllocation = 0;
-int failObjectAllocation = 0;
 
-bool failNow(int& countdown) {
-    return countdown > 0 && --countdown == 0;
-}
-}  // namespace
-
-void* operator new[](std::size_t size, const std::nothrow_t&) noexcept {
-    if (failNow(failArrayAllocation)) {
-        return nullptr;
-    }
-    try {
-        return ::operator new[](size);
-    } catch (...) {
-        return nullptr;
-    }
-}
-
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
-    if (failNow(failObjectAllocation)) {
-        return nullptr;
-    }
-    try {
-        return ::operator new(size);
-    } catch (...) {
-        return nullptr;
-    }
-}
-
-namespace {
+using testsupport::failArrayAllocation;
+using testsupport::failObjectAllocation;
 
 class GaugeAllocationFailure : public ::testing::Test {
   protected:
