@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -77,29 +78,14 @@ std::vector<std::string> lines(const std::string& text) {
 class Export : public ::testing::Test {
   protected:
     void SetUp() override {
-        const char* old = std::getenv("XDG_DOCUMENTS_DIR");
-        hadDocuments = old != nullptr;
-        if (hadDocuments) {
-            oldDocuments = old;
-        }
-        documents =
-            fs::temp_directory_path() /
-            ("nav-export-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-             "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(documents);
+        documents = temporaryDocuments.emplace("nav-export-").path();
         fs::create_directories(documents);
-        setenv("XDG_DOCUMENTS_DIR", documents.c_str(), 1);
         planFolder = documents / "Prepar3D v3 Files";
     }
     void TearDown() override {
-        if (hadDocuments) {
-            setenv("XDG_DOCUMENTS_DIR", oldDocuments.c_str(), 1);
-        } else {
-            unsetenv("XDG_DOCUMENTS_DIR");
-        }
         std::error_code ignored;
         fs::permissions(planFolder, fs::perms::owner_all, ignored);
-        fs::remove_all(documents, ignored);
+        temporaryDocuments.reset();
     }
     std::vector<std::string> planFiles() const {
         std::vector<std::string> names;
@@ -111,10 +97,9 @@ class Export : public ::testing::Test {
     }
 
     navtest::TestLook look;
+    std::optional<navtest::TemporaryDocuments> temporaryDocuments;
     fs::path documents;
     fs::path planFolder;
-    bool hadDocuments = false;
-    std::string oldDocuments;
 };
 
 TEST_F(Export, WritesTheExpectedDocumentUnderTheDefaultName) {

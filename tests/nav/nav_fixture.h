@@ -93,11 +93,50 @@ class Installed {
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
 #include <string>
 
 #include "sim/gps/gps_stand_in.h"
 
 namespace navtest {
+
+// Points XDG_DOCUMENTS_DIR at a temporary folder named for the running test (emptied, not
+// created); when it goes, the variable is put back and the folder removed.
+class TemporaryDocuments {
+  public:
+    explicit TemporaryDocuments(const std::string& prefix) {
+        const char* old = std::getenv("XDG_DOCUMENTS_DIR");
+        hadOld = old != nullptr;
+        if (hadOld) {
+            oldValue = old;
+        }
+        const ::testing::UnitTest& unit = *::testing::UnitTest::GetInstance();
+        folder =
+            std::filesystem::temp_directory_path() /
+            (prefix + std::to_string(unit.random_seed()) + "-" + unit.current_test_info()->name());
+        std::filesystem::remove_all(folder);
+        setenv("XDG_DOCUMENTS_DIR", folder.c_str(), 1);
+    }
+    ~TemporaryDocuments() {
+        if (hadOld) {
+            setenv("XDG_DOCUMENTS_DIR", oldValue.c_str(), 1);
+        } else {
+            unsetenv("XDG_DOCUMENTS_DIR");
+        }
+        std::error_code ignored;
+        std::filesystem::remove_all(folder, ignored);
+    }
+    TemporaryDocuments(const TemporaryDocuments&) = delete;
+    TemporaryDocuments& operator=(const TemporaryDocuments&) = delete;
+
+    const std::filesystem::path& path() const { return folder; }
+
+  private:
+    std::filesystem::path folder;
+    bool hadOld = false;
+    std::string oldValue;
+};
 
 // The stand-in's GPS module over the shipped navigation data (or a database given as text),
 // installed with a look created after it. Simulation time starts at 100 s, the aircraft at KSEA,

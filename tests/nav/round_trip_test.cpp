@@ -2,8 +2,8 @@
 // description to a fresh FMC.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -19,23 +19,10 @@ class RoundTrip : public navtest::World {
   protected:
     void SetUp() override {
         World::SetUp();
-        const char* old = std::getenv("XDG_DOCUMENTS_DIR");
-        hadDocuments = old != nullptr;
-        oldDocuments = old != nullptr ? old : "";
-        documents =
-            fs::temp_directory_path() /
-            ("nav-round-trip-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()));
-        fs::remove_all(documents);
-        setenv("XDG_DOCUMENTS_DIR", documents.c_str(), 1);
+        documents = temporaryDocuments.emplace("nav-round-trip-").path();
     }
     void TearDown() override {
-        if (hadDocuments) {
-            setenv("XDG_DOCUMENTS_DIR", oldDocuments.c_str(), 1);
-        } else {
-            unsetenv("XDG_DOCUMENTS_DIR");
-        }
-        std::error_code ignored;
-        fs::remove_all(documents, ignored);
+        temporaryDocuments.reset();
         World::TearDown();
     }
     std::vector<std::string> idents() const {
@@ -46,9 +33,8 @@ class RoundTrip : public navtest::World {
         return out;
     }
 
+    std::optional<navtest::TemporaryDocuments> temporaryDocuments;
     fs::path documents;
-    bool hadDocuments = false;
-    std::string oldDocuments;
 };
 
 TEST_F(RoundTrip, AnExportedPlanLoadsBackWithItsRunways) {
