@@ -164,36 +164,40 @@ struct ScrollCase {
 uint32_t listTopOf(const AirbusFMC& f) {
     return static_cast<uint32_t>(f.listTop);
 }
+uint32_t fplnTopOf(const AirbusFMC& f) {
+    return f.fplnTop;
+}
+
+// The F-PLN page over a plan of count waypoints, its list from top, the waypoint just passed at
+// planTop.
+std::function<void(AirbusFMC&)> flightPlan(bool active, uint32_t count, uint32_t top,
+                                           int32_t planTop) {
+    return [=](AirbusFMC& f) {
+        f.currentPage = airbus::kFlightPlanPage;
+        f.planActive = active;
+        f.planCount = count;
+        f.fplnTop = top;
+        f.planTop = planTop;
+    };
+}
+
+// The waypoint page of entry index of a 4-waypoint plan, with the two airports' runway counts.
+std::function<void(AirbusFMC&)> waypointPage(int32_t index, int32_t departureRunways,
+                                             int32_t arrivalRunways) {
+    return [=](AirbusFMC& f) {
+        f.currentPage = airbus::kWaypointPage;
+        f.planCount = 4;
+        f.waypointPageIndex = index;
+        f.departureAirport.runwayCount = departureRunways;
+        f.arrivalAirport.runwayCount = arrivalRunways;
+    };
+}
 
 std::vector<ScrollCase> scrollCases() {
     return {
-        {"F-PLN of 8 from 1",
-         [](AirbusFMC& f) {
-             f.currentPage = airbus::kFlightPlanPage;
-             f.planActive = true;
-             f.planCount = 8;
-             f.fplnTop = 1;
-             f.planTop = 0;
-         },
-         [](const AirbusFMC& f) { return f.fplnTop; }, 1, 2, 0},
-        {"F-PLN stops at the waypoint just passed",
-         [](AirbusFMC& f) {
-             f.currentPage = airbus::kFlightPlanPage;
-             f.planActive = true;
-             f.planCount = 10;
-             f.fplnTop = 3;
-             f.planTop = 2;
-         },
-         [](const AirbusFMC& f) { return f.fplnTop; }, 3, 4, 2},
-        {"F-PLN without an active plan",
-         [](AirbusFMC& f) {
-             f.currentPage = airbus::kFlightPlanPage;
-             f.planActive = false;
-             f.planCount = 10;
-             f.fplnTop = 3;
-             f.planTop = 0;
-         },
-         [](const AirbusFMC& f) { return f.fplnTop; }, 3, 3, 3},
+        {"F-PLN of 8 from 1", flightPlan(true, 8, 1, 0), fplnTopOf, 1, 2, 0},
+        {"F-PLN stops at the waypoint just passed", flightPlan(true, 10, 3, 2), fplnTopOf, 3, 4, 2},
+        {"F-PLN without an active plan", flightPlan(false, 10, 3, 0), fplnTopOf, 3, 3, 3},
         {"RUNWAYS of 12 ends",
          [](AirbusFMC& f) {
              f.currentPage = airbus::kRunwaysPage;
@@ -219,33 +223,9 @@ std::vector<ScrollCase> scrollCases() {
              f.candidateCount = 7;
          },
          [](const AirbusFMC& f) { return static_cast<uint32_t>(f.multiplesTop); }, 0, 2, 0},
-        {"DEPARTURE of 8 runways",
-         [](AirbusFMC& f) {
-             f.currentPage = airbus::kWaypointPage;
-             f.planCount = 4;
-             f.waypointPageIndex = 0;
-             f.departureAirport.runwayCount = 8;
-             f.arrivalAirport.runwayCount = 20;
-         },
-         listTopOf, 0, 3, 0},
-        {"ARRIVAL of 9 runways",
-         [](AirbusFMC& f) {
-             f.currentPage = airbus::kWaypointPage;
-             f.planCount = 4;
-             f.waypointPageIndex = 3;
-             f.departureAirport.runwayCount = 20;
-             f.arrivalAirport.runwayCount = 9;
-         },
-         listTopOf, 0, 4, 0},
-        {"waypoint page of an en-route entry",
-         [](AirbusFMC& f) {
-             f.currentPage = airbus::kWaypointPage;
-             f.planCount = 4;
-             f.waypointPageIndex = 2;
-             f.departureAirport.runwayCount = 20;
-             f.arrivalAirport.runwayCount = 20;
-         },
-         listTopOf, 0, 0, 0},
+        {"DEPARTURE of 8 runways", waypointPage(0, 8, 20), listTopOf, 0, 3, 0},
+        {"ARRIVAL of 9 runways", waypointPage(3, 20, 9), listTopOf, 0, 4, 0},
+        {"waypoint page of an en-route entry", waypointPage(2, 20, 20), listTopOf, 0, 0, 0},
     };
 }
 
