@@ -377,6 +377,10 @@ struct PageColours {
 TEST_F(AirbusLook, SharedPagesGetTheAirbusColours) {
     using airbus::kCyan;
     using airbus::kWhite;
+    // RUNWAYS and COMS: every list row cyan, the separating row white.
+    const std::vector<std::pair<int, uint32_t>> listRows = {
+        {0, kCyan}, {1, kCyan}, {2, kCyan}, {3, kCyan},  {4, kCyan}, {6, kCyan},
+        {7, kCyan}, {8, kCyan}, {9, kCyan}, {10, kCyan}, {5, kWhite}};
     const PageColours pages[] = {
         {airbus::kDataIndexPage,
          {{0, kWhite}, {1, kWhite}, {2, kWhite}, {3, kWhite}, {5, kWhite}, {9, kCyan}},
@@ -386,31 +390,9 @@ TEST_F(AirbusLook, SharedPagesGetTheAirbusColours) {
          {{0, kCyan}, {3, kCyan}, {9, kCyan}, {4, kWhite}, {10, kWhite}, {5, kWhite}},
          {}},
         {airbus::kRunwaysPage,
-         {{0, kCyan},
-          {1, kCyan},
-          {2, kCyan},
-          {3, kCyan},
-          {4, kCyan},
-          {6, kCyan},
-          {7, kCyan},
-          {8, kCyan},
-          {9, kCyan},
-          {10, kCyan},
-          {5, kWhite}},
+         listRows,
          {{1, kCyan}, {2, kCyan}, {3, kCyan}, {4, kCyan}, {5, kCyan}}},
-        {airbus::kComsPage,
-         {{0, kCyan},
-          {1, kCyan},
-          {2, kCyan},
-          {3, kCyan},
-          {4, kCyan},
-          {6, kCyan},
-          {7, kCyan},
-          {8, kCyan},
-          {9, kCyan},
-          {10, kCyan},
-          {5, kWhite}},
-         {}},
+        {airbus::kComsPage, listRows, {}},
     };
     for (const PageColours& p : pages) {
         look->currentPage = p.page;
