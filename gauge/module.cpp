@@ -130,21 +130,19 @@ serverlink::SocketManager* createSocket(Look look) {
 }
 
 // A look whose screen lines could not be allocated counts as an allocation failure.
-fmc::FMC* createFmc(Look look) {
-    if (look == Look::Airbus) {
-        auto* f = new (std::nothrow) airbus::AirbusFMC();
-        if (f != nullptr && !f->valid()) {
-            delete f;
-            f = nullptr;
-        }
-        return f;
-    }
-    auto* f = new (std::nothrow) boeing::BoeingFMC();
+template <typename LookFmc>
+fmc::FMC* createValid() {
+    auto* f = new (std::nothrow) LookFmc();
     if (f != nullptr && !f->valid()) {
         delete f;
-        f = nullptr;
+        return nullptr;
     }
     return f;
+}
+
+fmc::FMC* createFmc(Look look) {
+    return look == Look::Airbus ? createValid<airbus::AirbusFMC>()
+                                : createValid<boeing::BoeingFMC>();
 }
 
 void disconnect(const LookTexts& texts) {
