@@ -155,13 +155,7 @@ void AirbusFMC::lineSelect(int key) {
 }
 
 void AirbusFMC::clearKey() {
-    if (message[0] != '\0') {
-        message[0] = '\0';
-        return;
-    }
-    size_t n = std::strlen(scratchpad);
-    if (n > 0) {
-        scratchpad[n - 1] = '\0';
+    if (dismissMessage() || removeLastCharacter()) {
         return;
     }
     deleteMode = !deleteMode;

@@ -195,20 +195,15 @@ void BoeingFMC::lineSelect(int key) {
 }
 
 void BoeingFMC::clearKey() {
-    if (message[0] != '\0') {
-        message[0] = '\0';
+    if (dismissMessage()) {
         return;
     }
-    size_t n = std::strlen(scratchpad);
-    if (n > 0) {
-        scratchpad[n - 1] = '\0';
-    }
+    removeLastCharacter();
     legsSelection = 0;
 }
 
 void BoeingFMC::delKey() {
-    if (message[0] != '\0') {
-        message[0] = '\0';
+    if (dismissMessage()) {
         return;
     }
     if (scratchpad[0] != '\0') {

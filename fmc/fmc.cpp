@@ -141,6 +141,23 @@ void FMC::setMessage(const char* text) {
     copyText(message, text);
 }
 
+bool FMC::dismissMessage() {
+    if (message[0] == '\0') {
+        return false;
+    }
+    message[0] = '\0';
+    return true;
+}
+
+bool FMC::removeLastCharacter() {
+    size_t n = std::strlen(scratchpad);
+    if (n == 0) {
+        return false;
+    }
+    scratchpad[n - 1] = '\0';
+    return true;
+}
+
 void FMC::toggleAutotune() {
     if (autotuneOn) {
         autotuneDone = false;

@@ -132,6 +132,9 @@ class FMC {
     // Sets the message line (bounded copy).
     void setMessage(const char* text);
     void clearScratchpad() { scratchpad[0] = '\0'; }
+    // The first steps of both looks' CLR: false when there was nothing to remove.
+    bool dismissMessage();
+    bool removeLastCharacter();
 
     nav::GpsBridge* gpsBridge = nullptr;
     int32_t activity = kIdle;
