@@ -31,6 +31,12 @@ inline void* allocate(std::size_t size) noexcept {
     return std::malloc(size == 0 ? 1 : size);
 }
 
+// Out of line, so the optimiser does not pair an inlined new's malloc with a delete's free and
+// warn (-Wmismatched-new-delete) about what is a matched pair here.
+[[gnu::noinline]] inline void release(void* p) noexcept {
+    std::free(p);
+}
+
 }  // namespace testsupport
 
 void* operator new(std::size_t size) {
@@ -56,20 +62,20 @@ void* operator new[](std::size_t size, const std::nothrow_t&) noexcept {
     return testsupport::allocate(size);
 }
 void operator delete(void* p) noexcept {
-    std::free(p);
+    testsupport::release(p);
 }
 void operator delete[](void* p) noexcept {
-    std::free(p);
+    testsupport::release(p);
 }
 void operator delete(void* p, std::size_t) noexcept {
-    std::free(p);
+    testsupport::release(p);
 }
 void operator delete[](void* p, std::size_t) noexcept {
-    std::free(p);
+    testsupport::release(p);
 }
 void operator delete(void* p, const std::nothrow_t&) noexcept {
-    std::free(p);
+    testsupport::release(p);
 }
 void operator delete[](void* p, const std::nothrow_t&) noexcept {
-    std::free(p);
+    testsupport::release(p);
 }

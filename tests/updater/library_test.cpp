@@ -140,12 +140,19 @@ TEST_F(Library, MissingFoldersGiveAnEmptyLibrary) {
     EXPECT_TRUE(entries.empty());
 }
 
+// Built with append: GCC 12's release build warns (-Wrestrict) about "V" + std::string.
+std::string variationName(int n) {
+    std::string name("V");
+    name.append(std::to_string(n));
+    return name;
+}
+
 TEST_F(Library, GrowsBeyondItsFirstCapacity) {
     const int variations = static_cast<int>(updater::kInitialLibraryCapacity) + 5;
     std::string cfg;
     cfg.reserve(static_cast<size_t>(variations) * 80);
     for (int n = 0; n < variations; ++n) {
-        cfg += SimulatorTree::fltsim(n, "t", "M", "T", "V" + std::to_string(n));
+        cfg += SimulatorTree::fltsim(n, "t", "M", "T", variationName(n));
     }
     sim.write("SimObjects/Airplanes/Many/aircraft.cfg", cfg);
     sim.write("SimObjects/Airplanes/Many/panel/panel.cfg", SimulatorTree::panelCfg(1, false));
@@ -156,7 +163,7 @@ TEST_F(Library, GrowsBeyondItsFirstCapacity) {
     library.giveBack(std::move(storage));
     ASSERT_EQ(library.count(), static_cast<size_t>(variations));
     std::vector<AircraftEntry> all = library.snapshot();
-    EXPECT_STREQ(all.back().variation, ("V" + std::to_string(variations - 1)).c_str());
+    EXPECT_STREQ(all.back().variation, variationName(variations - 1).c_str());
 }
 
 TEST_F(Library, LongValuesAreCutAsTheirBuffers) {
