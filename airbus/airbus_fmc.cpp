@@ -1,7 +1,5 @@
 #include "airbus/airbus_fmc.h"
 
-#include <cstring>
-
 #include "fmc/text.h"
 
 namespace airbus {
@@ -38,10 +36,7 @@ bool AirbusFMC::highlightFirstLine() {
 }
 
 void AirbusFMC::clearLabelLines() {
-    for (uint32_t i = 0; i < lineCount; ++i) {
-        labelLines[i].text[0] = '\0';
-        labelLines[i].colour = kWhite;
-    }
+    clearLines(labelLines, kWhite);
 }
 
 void AirbusFMC::createFlightPlan() {
@@ -55,52 +50,39 @@ void AirbusFMC::openWaypointPage(int32_t index) {
     listTop = 0;
 }
 
+const AirbusFMC::PageTable& AirbusFMC::pages() {
+    static const PageTable table = [] {
+        PageTable t;
+        t[kDataIndexPage] = {&AirbusFMC::renderDataIndex, &AirbusFMC::dataIndexKey};
+        t[kFlightPlanPage] = {&AirbusFMC::renderFlightPlan, &AirbusFMC::flightPlanPageKey,
+                              &AirbusFMC::flightPlanList};
+        t[kWaypointPage] = {&AirbusFMC::renderWaypointPage, &AirbusFMC::waypointPageKey,
+                            &AirbusFMC::waypointList};
+        t[kNavaidPage] = {&AirbusFMC::renderNavaid, &AirbusFMC::returnKey};
+        t[kAirportPage] = {&AirbusFMC::renderAirport, &AirbusFMC::airportPageKey};
+        t[kRunwaysPage] = {&AirbusFMC::renderRunways, &AirbusFMC::returnKey,
+                           &AirbusFMC::runwaysList};
+        t[kComsPage] = {&AirbusFMC::renderComs, &AirbusFMC::returnKey, &AirbusFMC::comsList};
+        t[kMenuPage] = {&AirbusFMC::renderMenu, &AirbusFMC::menuPageKey};
+        t[kInitPage] = {&AirbusFMC::renderInit, &AirbusFMC::initPageKey};
+        t[kDirectToPage] = {&AirbusFMC::renderDirectTo, &AirbusFMC::directToPageKey};
+        t[kRadioNavPage] = {&AirbusFMC::renderRadioNav, &AirbusFMC::radioNavPageKey};
+        t[kMultiplesPage] = {&AirbusFMC::renderMultiples, &AirbusFMC::multiplesPageKey,
+                             &AirbusFMC::multiplesList};
+        return t;
+    }();
+    return table;
+}
+
 void AirbusFMC::renderPage() {
+    // Page 7 and unknown pages are a blank screen, title included.
     clearScreen();
     if (previousPage == kMenuPage && currentPage != kMenuPage) {
         message[0] = '\0';
     }
-    switch (currentPage) {
-        case kDataIndexPage:
-            renderDataIndex();
-            break;
-        case kFlightPlanPage:
-            renderFlightPlan();
-            break;
-        case kWaypointPage:
-            renderWaypointPage();
-            break;
-        case kNavaidPage:
-            renderNavaid();
-            break;
-        case kAirportPage:
-            renderAirport();
-            break;
-        case kRunwaysPage:
-            renderRunways();
-            break;
-        case kComsPage:
-            renderComs();
-            break;
-        case kMenuPage:
-            renderMenu();
-            break;
-        case kInitPage:
-            renderInit();
-            break;
-        case kDirectToPage:
-            renderDirectTo();
-            break;
-        case kRadioNavPage:
-            renderRadioNav();
-            break;
-        case kMultiplesPage:
-            renderMultiples();
-            break;
-        default:
-            // Page 7 and unknown pages are a blank screen, title included.
-            title[0] = '\0';
-            break;
+    const auto* page = pages().find(currentPage);
+    if (page != nullptr && page->render != nullptr) {
+        (this->*page->render)();
     }
     if (currentPage != previousPage) {
         recomputeDisplayColours();
@@ -112,46 +94,75 @@ void AirbusFMC::lineSelect(int key) {
     if (key < 0 || key >= static_cast<int>(lineCount)) {
         return;
     }
-    switch (currentPage) {
-        case kDataIndexPage:
-            dataIndexKey(key);
+    const auto* page = pages().find(currentPage);
+    if (page != nullptr && page->key != nullptr) {
+        (this->*page->key)(key);
+    }
+}
+
+void AirbusFMC::returnKey(int key) {
+    if (key == fmc::k6L) {
+        showPage(kDataIndexPage);
+    }
+}
+
+void AirbusFMC::menuPageKey(int key) {
+    if (key == fmc::k1L) {
+        showPage(kInitPage);
+    }
+}
+
+void AirbusFMC::functionKey(fmc::FunctionKey key) {
+    using fmc::FunctionKey;
+    switch (key) {
+        case FunctionKey::Init:
+            showPage(kInitPage);
             break;
-        case kFlightPlanPage:
-            flightPlanPageKey(key);
+        case FunctionKey::Direct:
+            directKey();
             break;
-        case kWaypointPage:
-            waypointPageKey(key);
+        case FunctionKey::FlightPlan:
+            showPage(kFlightPlanPage);
             break;
-        case kNavaidPage:
-        case kRunwaysPage:
-        case kComsPage:
-            if (key == 5) {
-                currentPage = kDataIndexPage;
-            }
+        case FunctionKey::RadioNav:
+            showPage(kRadioNavPage);
             break;
-        case kAirportPage:
-            airportPageKey(key);
+        case FunctionKey::Data:
+            showPage(kDataIndexPage);
             break;
-        case kMenuPage:
-            if (key == 0) {
-                currentPage = kInitPage;
-            }
+        case FunctionKey::Menu:
+            showPage(kMenuPage);
             break;
-        case kInitPage:
-            initPageKey(key);
+        case FunctionKey::Airport:
+            airportKey();
             break;
-        case kDirectToPage:
-            directToPageKey(key);
+        case FunctionKey::Up:
+            upKey();
             break;
-        case kRadioNavPage:
-            radioNavPageKey(key);
+        case FunctionKey::Down:
+            downKey();
             break;
-        case kMultiplesPage:
-            multiplesPageKey(key);
-            break;
-        default:
+        default:  // the other look's keys
             break;
     }
+}
+
+int32_t AirbusFMC::pageFor(fmc::PageRole role) const {
+    switch (role) {
+        case fmc::PageRole::FlightPlan:
+            return kFlightPlanPage;
+        case fmc::PageRole::WaypointInfo:
+            return kWaypointPage;
+        case fmc::PageRole::Candidates:
+            return kMultiplesPage;
+        case fmc::PageRole::RadioNav:
+            return kRadioNavPage;
+        case fmc::PageRole::Departures:
+        case fmc::PageRole::Arrivals:
+            // This look has no runway list pages of its own: the airport page shows the airport.
+            return kAirportPage;
+    }
+    return kBlankPage;
 }
 
 void AirbusFMC::clearKey() {
@@ -174,7 +185,7 @@ uint32_t AirbusFMC::activeWaypoint() const {
 }
 
 void AirbusFMC::directKey() {
-    currentPage = kDirectToPage;
+    showPage(kDirectToPage);
     if (planActive) {
         uint32_t active = activeWaypoint();
         // The waypoint just passed; a module that reports 0 leaves the list at the start.
@@ -200,87 +211,71 @@ void AirbusFMC::airportKey() {
     airportKeyToggle = !airportKeyToggle;
 }
 
-AirbusFMC::Scroll AirbusFMC::scroll() const {
-    const uint32_t rows = lineCount / 2;
-    Scroll none{false, 0, 0, 0, 0};
-    switch (currentPage) {
-        case kFlightPlanPage:
-            if (!planActive) {
-                return none;
-            }
-            // The last entry is always on row 6 as DEST, so the list stops one entry earlier.
-            return {true, fplnTop, planCount, nonNegative(planTop), rows};
-        case kWaypointPage:
-            if (waypointPageIndex == 0) {
-                return {true, nonNegative(listTop), nonNegative(departureAirport.runwayCount), 0,
-                        rows - 1};
-            }
-            if (planCount > 0 && static_cast<uint32_t>(waypointPageIndex) == planCount - 1) {
-                return {true, nonNegative(listTop), nonNegative(arrivalAirport.runwayCount), 0,
-                        rows - 1};
-            }
-            return none;
-        case kRunwaysPage:
-            return {true, nonNegative(listTop), nonNegative(workingAirport.runwayCount), 0,
-                    rows - 1};
-        case kComsPage:
-            return {true, nonNegative(listTop), nonNegative(workingAirport.frequencyCount), 0,
-                    rows - 1};
-        case kMultiplesPage:
-            return {true, nonNegative(multiplesTop), nonNegative(candidateCount), 0, rows - 1};
-        default:
-            return none;
+// The last entry is always on row 6 as DEST, so the flight plan list stops one entry earlier
+// than the others: it moves while top + rows < length, the others while top + rows - 1 < length.
+fmc::ScrollList AirbusFMC::flightPlanList() {
+    if (!planActive) {
+        return {};
     }
+    return {fmc::ListTop(fplnTop), planCount, nonNegative(planTop), fmc::kRows};
 }
 
-void AirbusFMC::setScrollTop(uint32_t top) {
-    switch (currentPage) {
-        case kFlightPlanPage:
-            fplnTop = top;
-            break;
-        case kWaypointPage:
-        case kRunwaysPage:
-        case kComsPage:
-            listTop = static_cast<int32_t>(top);
-            break;
-        case kMultiplesPage:
-            multiplesTop = static_cast<int32_t>(top);
-            break;
-        default:
-            break;
+fmc::ScrollList AirbusFMC::waypointList() {
+    if (waypointPageIndex == 0) {
+        return {fmc::ListTop(listTop), nonNegative(departureAirport.runwayCount), 0,
+                fmc::kListRows};
     }
+    if (planCount > 0 && static_cast<uint32_t>(waypointPageIndex) == planCount - 1) {
+        return {fmc::ListTop(listTop), nonNegative(arrivalAirport.runwayCount), 0, fmc::kListRows};
+    }
+    return {};
 }
 
-bool AirbusFMC::moreBelow() const {
-    Scroll s = scroll();
-    return s.present && uint64_t{s.top} + s.span < s.length;
+fmc::ScrollList AirbusFMC::runwaysList() {
+    return {fmc::ListTop(listTop), nonNegative(workingAirport.runwayCount), 0, fmc::kListRows};
 }
 
-bool AirbusFMC::moreAbove() const {
-    Scroll s = scroll();
-    return s.present && s.top > s.bottom;
+fmc::ScrollList AirbusFMC::comsList() {
+    return {fmc::ListTop(listTop), nonNegative(workingAirport.frequencyCount), 0, fmc::kListRows};
+}
+
+fmc::ScrollList AirbusFMC::multiplesList() {
+    return {fmc::ListTop(multiplesTop), nonNegative(candidateCount), 0, fmc::kListRows};
+}
+
+fmc::ScrollList AirbusFMC::scroll() {
+    const auto* page = pages().find(currentPage);
+    return page != nullptr && page->list != nullptr ? (this->*page->list)() : fmc::ScrollList{};
+}
+
+bool AirbusFMC::moreBelow() {
+    return scroll().moreBelow();
+}
+
+bool AirbusFMC::moreAbove() {
+    return scroll().moreAbove();
 }
 
 void AirbusFMC::upKey() {
-    if (moreBelow()) {
-        setScrollTop(scroll().top + 1);
+    fmc::ScrollList list = scroll();
+    if (list.moreBelow()) {
+        list.top.set(list.top.get() + 1);
     }
 }
 
 void AirbusFMC::downKey() {
-    if (moreAbove()) {
-        setScrollTop(scroll().top - 1);
+    fmc::ScrollList list = scroll();
+    if (list.moreAbove()) {
+        list.top.set(list.top.get() - 1);
     }
 }
 
 void AirbusFMC::renderMenu() {
-    fmc::copyText(title, "MENU");
-    fmc::copyText(dataLines[0].text, "<FMC");
-    dataLines[0].colour = kGreen;
-    fmc::copyText(dataLines[1].text, "<ACARS");
-    dataLines[1].colour = kWhite;
-    fmc::copyText(dataLines[2].text, "<AIDS");
-    dataLines[2].colour = kWhite;
+    fmc::Screen s = screen();
+    s.title("MENU");
+    s.data(fmc::left(1)).text("<FMC").colour(kGreen);
+    s.data(fmc::left(2)).text("<ACARS").colour(kWhite);
+    s.data(fmc::left(3)).text("<AIDS").colour(kWhite);
     if (message[0] == '\0') {
         setMessage(kSelectSystem);
     }

@@ -4,14 +4,15 @@
 #include <cstdint>
 
 #include "fmc/fmc.h"
+#include "fmc/page_table.h"
 
 namespace airbus {
 
-// Colours of the Airbus look, 0x00BBGGRR.
-constexpr uint32_t kWhite = 0x00FFFFFF;
-constexpr uint32_t kGreen = 0x0000FF00;
-constexpr uint32_t kCyan = 0x00FFFF00;
-constexpr uint32_t kAmber = 0x001496FF;
+// The look's colours (0x00BBGGRR) are the screen's: fmc::kWhite, kGreen, kCyan, kAmber.
+using fmc::kAmber;
+using fmc::kCyan;
+using fmc::kGreen;
+using fmc::kWhite;
 
 // Direction of the next AIRPORT key press; belongs to the module and outlives the FMC.
 inline bool airportKeyToggle = false;
@@ -30,6 +31,7 @@ enum Page : int32_t {
     kDirectToPage = 10,
     kRadioNavPage = 11,
     kMultiplesPage = 12,
+    kPageCount
 };
 
 class AirbusFMC : public fmc::FMC {
@@ -48,6 +50,8 @@ class AirbusFMC : public fmc::FMC {
     void renderAirport() override;
     void renderRunways() override;
     void renderComs() override;
+    void functionKey(fmc::FunctionKey key) override;
+    int32_t pageFor(fmc::PageRole role) const override;
 
     virtual void renderInit();
     virtual void renderFlightPlan();
@@ -62,8 +66,8 @@ class AirbusFMC : public fmc::FMC {
     void downKey();  // scroll back
 
     // Scroll indicators of the page message ("U" and "D").
-    bool moreBelow() const;
-    bool moreAbove() const;
+    bool moreBelow();
+    bool moreAbove();
 
     // False when the screen lines could not be allocated.
     bool valid() const { return dataLines != nullptr && labelLines != nullptr; }
@@ -71,20 +75,23 @@ class AirbusFMC : public fmc::FMC {
     uint32_t fplnTop = 0;
 
   private:
+    using PageTable = fmc::PageTable<AirbusFMC, kPageCount>;
+    static const PageTable& pages();
+
     // The list the UP and DOWN keys move on the current page.
-    struct Scroll {
-        bool present;     // the page scrolls now
-        uint32_t top;     // its first-row field
-        uint32_t length;  // entries in the list
-        uint32_t bottom;  // lowest value of the first-row field
-        uint32_t span;    // the list moves forward while top + span < length
-    };
-    Scroll scroll() const;
-    void setScrollTop(uint32_t top);
+    fmc::ScrollList scroll();
+    fmc::ScrollList flightPlanList();
+    fmc::ScrollList waypointList();
+    fmc::ScrollList runwaysList();
+    fmc::ScrollList comsList();
+    fmc::ScrollList multiplesList();
+
     uint32_t activeWaypoint() const;
 
     void renderMenu();
     void renderRadioNav();
+    void menuPageKey(int key);
+    void returnKey(int key);  // 6L back to DATA
     void flightPlanPageKey(int key);
     void waypointPageKey(int key);
     void initPageKey(int key);

@@ -5,64 +5,63 @@
 
 namespace airbus {
 
+using fmc::left;
+using fmc::right;
+
 namespace {
-// Row r left is index r - 1, row r right is index r + 5.
-constexpr int left(int row) {
-    return row - 1;
-}
-constexpr int right(int row) {
-    return row + 5;
+// Label and data of the places that show a value: white label over cyan data.
+void valueColours(fmc::Screen& s, std::initializer_list<int> indexes) {
+    for (int index : indexes) {
+        s.label(index).colour(kWhite);
+        s.data(index).colour(kCyan);
+    }
 }
 }  // namespace
 
 void AirbusFMC::renderDataIndex() {
     FMC::renderDataIndex();
-    for (int row = 1; row <= 4; ++row) {
-        dataLines[left(row)].colour = kWhite;
+    fmc::Screen s = screen();
+    for (int row : {1, 2, 3, 4, 6}) {
+        s.data(left(row)).colour(kWhite);
     }
-    dataLines[left(6)].colour = kWhite;
-    dataLines[right(4)].colour = kCyan;  // version
+    s.data(right(4)).colour(kCyan);  // version
 }
 
 void AirbusFMC::renderNavaid() {
     FMC::renderNavaid();
-    for (int index : {left(1), left(4), right(4)}) {
-        labelLines[index].colour = kWhite;
-        dataLines[index].colour = kCyan;
-    }
-    dataLines[left(6)].colour = kWhite;  // <RETURN
+    fmc::Screen s = screen();
+    valueColours(s, {left(1), left(4), right(4)});
+    s.data(left(6)).colour(kWhite);  // <RETURN
 }
 
 void AirbusFMC::renderAirport() {
     FMC::renderAirport();
-    for (int index : {left(1), left(4), right(4)}) {
-        labelLines[index].colour = kWhite;
-        dataLines[index].colour = kCyan;
-    }
-    dataLines[left(5)].colour = kWhite;   // <RWYS
-    dataLines[right(5)].colour = kWhite;  // COMS>
-    dataLines[left(6)].colour = kWhite;   // <RETURN
+    fmc::Screen s = screen();
+    valueColours(s, {left(1), left(4), right(4)});
+    s.data(left(5)).colour(kWhite);   // <RWYS
+    s.data(right(5)).colour(kWhite);  // COMS>
+    s.data(left(6)).colour(kWhite);   // <RETURN
 }
 
 void AirbusFMC::renderRunways() {
     FMC::renderRunways();
-    const int rows = static_cast<int>(lineCount / 2) - 1;
-    for (int row = 1; row <= rows; ++row) {
-        dataLines[left(row)].colour = kCyan;
-        dataLines[right(row)].colour = kCyan;
-        labelLines[left(row + 1)].colour = kCyan;  // length of the runway above
+    fmc::Screen s = screen();
+    for (int row = 1; row <= fmc::kListRows; ++row) {
+        s.data(left(row)).colour(kCyan);
+        s.data(right(row)).colour(kCyan);
+        s.label(left(row + 1)).colour(kCyan);  // length of the runway above
     }
-    dataLines[left(6)].colour = kWhite;  // <RETURN
+    s.data(left(6)).colour(kWhite);  // <RETURN
 }
 
 void AirbusFMC::renderComs() {
     FMC::renderComs();
-    const int rows = static_cast<int>(lineCount / 2) - 1;
-    for (int row = 1; row <= rows; ++row) {
-        dataLines[left(row)].colour = kCyan;
-        dataLines[right(row)].colour = kCyan;
+    fmc::Screen s = screen();
+    for (int row = 1; row <= fmc::kListRows; ++row) {
+        s.data(left(row)).colour(kCyan);
+        s.data(right(row)).colour(kCyan);
     }
-    dataLines[left(6)].colour = kWhite;  // <RETURN
+    s.data(left(6)).colour(kWhite);  // <RETURN
 }
 
 }  // namespace airbus

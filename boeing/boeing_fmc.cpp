@@ -46,26 +46,50 @@ bool BoeingFMC::highlightFirstLine() {
 }
 
 void BoeingFMC::clearDataLines() {
-    for (uint32_t i = 0; i < lineCount; ++i) {
-        dataLines[i].text[0] = '\0';
-        dataLines[i].colour = kLightGreen;
-    }
+    clearLines(dataLines, kLightGreen);
 }
 
 void BoeingFMC::clearLabelLines() {
-    for (uint32_t i = 0; i < lineCount; ++i) {
-        labelLines[i].text[0] = '\0';
-        labelLines[i].colour = kLightGreen;
-    }
+    clearLines(labelLines, kLightGreen);
 }
 
 void BoeingFMC::clearScreen() {
-    clearDataLines();
-    clearLabelLines();
-    for (uint32_t i = 0; i < lineCount / 2; ++i) {
+    FMC::clearScreen();
+    for (uint32_t i = 0; i < fmc::kCentreLineCount; ++i) {
         centreLines[i].text[0] = '\0';
         centreLines[i].colour = fmc::kGreen;
     }
+}
+
+fmc::Screen BoeingFMC::screen() {
+    return fmc::Screen(title, sizeof title, dataLines, labelLines, centreLines);
+}
+
+const BoeingFMC::PageTable& BoeingFMC::pages() {
+    static const PageTable table = [] {
+        PageTable t;
+        t[kDataIndexPage] = {&BoeingFMC::renderDataIndex, &BoeingFMC::dataIndexKey};
+        t[kRoutePage] = {&BoeingFMC::renderRoute, &BoeingFMC::routePageKey, nullptr, true};
+        t[kWaypointPage] = {&BoeingFMC::renderWaypointInfo};
+        t[kNavaidPage] = {&BoeingFMC::renderNavaid, &BoeingFMC::returnKey};
+        t[kAirportPage] = {&BoeingFMC::renderAirport, &BoeingFMC::airportPageKey};
+        t[kRunwaysPage] = {&BoeingFMC::renderRunways, &BoeingFMC::returnKey, nullptr, true};
+        t[kComsPage] = {&BoeingFMC::renderComs, &BoeingFMC::returnKey, nullptr, true};
+        t[kProgressPage] = {&BoeingFMC::renderProgress, &BoeingFMC::indexOrRouteKey};
+        t[kSelectWaypointPage] = {&BoeingFMC::renderSelectWaypoint,
+                                  &BoeingFMC::selectWaypointPageKey, nullptr, true};
+        t[kInitRefIndexPage] = {&BoeingFMC::renderInitRefIndex, &BoeingFMC::initRefIndexPageKey};
+        t[kIdentPage] = {&BoeingFMC::renderIdent, &BoeingFMC::identPageKey};
+        t[kPosInitPage] = {&BoeingFMC::renderPosInit, &BoeingFMC::indexOrRouteKey};
+        t[kPerfInitPage] = {&BoeingFMC::renderPerfInit, &BoeingFMC::perfInitPageKey};
+        t[kLegsPage] = {&BoeingFMC::renderLegs, &BoeingFMC::legsPageKey, nullptr, true};
+        t[kDepArrIndexPage] = {&BoeingFMC::renderDepArrIndex, &BoeingFMC::depArrPageKey};
+        t[kDeparturesPage] = {&BoeingFMC::renderRunwayList, &BoeingFMC::depArrPageKey, nullptr,
+                              true};
+        t[kArrivalsPage] = {&BoeingFMC::renderRunwayList, &BoeingFMC::depArrPageKey, nullptr, true};
+        return t;
+    }();
+    return table;
 }
 
 void BoeingFMC::renderPage() {
@@ -73,56 +97,15 @@ void BoeingFMC::renderPage() {
     if (currentPage == kSelectWaypointPage && previousPage != kSelectWaypointPage) {
         pageIndex = 0;
     }
-    switch (currentPage) {
-        case kDataIndexPage:
-            renderDataIndex();
-            break;
-        case kRoutePage:
-            renderRoute();
-            break;
-        case kNavaidPage:
-            renderNavaid();
-            break;
-        case kAirportPage:
-            renderAirport();
-            break;
-        case kRunwaysPage:
-            renderRunways();
-            break;
-        case kComsPage:
-            renderComs();
-            break;
-        case kProgressPage:
-            renderProgress();
-            break;
-        case kSelectWaypointPage:
-            renderSelectWaypoint();
-            break;
-        case kInitRefIndexPage:
-            renderInitRefIndex();
-            break;
-        case kIdentPage:
-            renderIdent();
-            break;
-        case kPosInitPage:
-            renderPosInit();
-            break;
-        case kPerfInitPage:
-            renderPerfInit();
-            break;
-        case kLegsPage:
-            renderLegs();
-            break;
-        case kDepArrIndexPage:
-            renderDepArrIndex();
-            break;
-        case kDeparturesPage:
-        case kArrivalsPage:
-            renderRunwayList();
-            break;
-        default:
-            // Page 2 keeps the title its opener set; 8-11 are not used by this look.
-            break;
+    // Pages 8-11 and unknown pages are blank: this look does not use them.
+    const auto* page = pages().find(currentPage);
+    if (page == nullptr || !page->subPages) {
+        // A single page shows 1/1, also when it was opened from a sub-page of another.
+        pageIndex = 0;
+        pageCount = 1;
+    }
+    if (page != nullptr && page->render != nullptr) {
+        (this->*page->render)();
     }
     previousPage = currentPage;
 }
@@ -131,67 +114,74 @@ void BoeingFMC::lineSelect(int key) {
     if (key < 0 || key >= static_cast<int>(lineCount)) {
         return;
     }
-    constexpr int k1L = 0, k2L = 1, k3L = 2, k6L = 5, k1R = 6, k6R = 11;
-    switch (currentPage) {
-        case kDataIndexPage:
-            dataIndexKey(key);
+    const auto* page = pages().find(currentPage);
+    if (page != nullptr && page->key != nullptr) {
+        (this->*page->key)(key);
+    }
+}
+
+void BoeingFMC::renderWaypointInfo() {
+    screen().title(waypointTitle);
+}
+
+void BoeingFMC::returnKey(int key) {
+    if (key == fmc::k6L) {
+        showPage(kDataIndexPage);
+    }
+}
+
+void BoeingFMC::functionKey(fmc::FunctionKey key) {
+    using fmc::FunctionKey;
+    switch (key) {
+        case FunctionKey::Delete:
+            delKey();
             break;
-        case kRoutePage:
-            routePageKey(key);
+        case FunctionKey::InitRef:
+            initRefKey();
             break;
-        case kNavaidPage:
-        case kRunwaysPage:
-        case kComsPage:
-            if (key == k6L) {
-                currentPage = kDataIndexPage;
-            }
+        case FunctionKey::Legs:
+            legsKey();
             break;
-        case kAirportPage:
-            airportPageKey(key);
+        case FunctionKey::Route:
+            rteKey();
             break;
-        case kProgressPage:
-        case kPosInitPage:
-            if (key == k6L) {
-                currentPage = kInitRefIndexPage;
-            } else if (key == k6R) {
-                currentPage = kRoutePage;
-            }
+        case FunctionKey::DepArr:
+            depArrKey();
             break;
-        case kSelectWaypointPage:
-            selectWaypointPageKey(key);
+        case FunctionKey::Progress:
+            progKey();
             break;
-        case kInitRefIndexPage:
-            if (key == k1L) {
-                currentPage = kIdentPage;
-            } else if (key == k2L) {
-                currentPage = kPosInitPage;
-            } else if (key == k3L) {
-                currentPage = kPerfInitPage;
-            } else if (key == k1R) {
-                currentPage = kDataIndexPage;
-            }
+        case FunctionKey::Menu:
+            menuKey();
             break;
-        case kIdentPage:
-            if (key == k6L) {
-                currentPage = kInitRefIndexPage;
-            } else if (key == k6R) {
-                currentPage = kPosInitPage;
-            }
+        case FunctionKey::NextPage:
+            nextPageKey();
             break;
-        case kPerfInitPage:
-            perfInitPageKey(key);
+        case FunctionKey::PrevPage:
+            prevPageKey();
             break;
-        case kLegsPage:
-            legsPageKey(key);
-            break;
-        case kDepArrIndexPage:
-        case kDeparturesPage:
-        case kArrivalsPage:
-            depArrPageKey(key);
-            break;
-        default:
+        default:  // the other look's keys
             break;
     }
+}
+
+int32_t BoeingFMC::pageFor(fmc::PageRole role) const {
+    switch (role) {
+        case fmc::PageRole::FlightPlan:
+            return kRoutePage;
+        case fmc::PageRole::WaypointInfo:
+            return kWaypointPage;
+        case fmc::PageRole::Candidates:
+            return kSelectWaypointPage;
+        case fmc::PageRole::RadioNav:
+            // No radio page in this look: the approach radio settings are on DATA.
+            return kDataIndexPage;
+        case fmc::PageRole::Departures:
+            return kDeparturesPage;
+        case fmc::PageRole::Arrivals:
+            return kArrivalsPage;
+    }
+    return kInitRefIndexPage;
 }
 
 void BoeingFMC::clearKey() {
@@ -215,30 +205,30 @@ void BoeingFMC::delKey() {
 }
 
 void BoeingFMC::initRefKey() {
-    currentPage = kPosInitPage;
+    showPage(kPosInitPage);
 }
 
 void BoeingFMC::menuKey() {
-    currentPage = kInitRefIndexPage;
+    showPage(kInitRefIndexPage);
 }
 
 void BoeingFMC::rteKey() {
-    currentPage = kRoutePage;
+    showPage(kRoutePage);
     pageIndex = 0;
 }
 
 void BoeingFMC::legsKey() {
-    currentPage = kLegsPage;
+    showPage(kLegsPage);
     pageIndex = 0;
 }
 
 void BoeingFMC::depArrKey() {
-    currentPage = kDepArrIndexPage;
+    showPage(kDepArrIndexPage);
     pageIndex = 0;
 }
 
 void BoeingFMC::progKey() {
-    currentPage = kProgressPage;
+    showPage(kProgressPage);
 }
 
 void BoeingFMC::nextPageKey() {
@@ -267,7 +257,7 @@ void BoeingFMC::fromAirportEntry() {
 
 void BoeingFMC::insertFacility(const char* icao) {
     FMC::insertFacility(icao);
-    currentPage = returnPage;
+    showPage(returnPage);
 }
 
 }  // namespace boeing

@@ -4,10 +4,11 @@
 #include <cstdint>
 
 #include "fmc/fmc.h"
+#include "fmc/page_table.h"
 
 namespace boeing {
 
-constexpr uint32_t kLightGreen = 0x006EFF6E;
+using fmc::kLightGreen;
 
 enum Page : int32_t {
     kDataIndexPage = 0,
@@ -27,6 +28,7 @@ enum Page : int32_t {
     kDepArrIndexPage = 18,
     kDeparturesPage = 19,
     kArrivalsPage = 20,
+    kPageCount
 };
 
 class BoeingFMC : public fmc::FMC {
@@ -49,6 +51,9 @@ class BoeingFMC : public fmc::FMC {
     void renderComs() override;
     void dataIndexKey(int key) override;
     void airportPageKey(int key) override;
+    void functionKey(fmc::FunctionKey key) override;
+    int32_t pageFor(fmc::PageRole role) const override;
+    fmc::Screen screen() override;
 
     virtual void delKey();
     virtual void initRefKey();
@@ -88,6 +93,16 @@ class BoeingFMC : public fmc::FMC {
     uint32_t legsSelection = 0;
 
   private:
+    using PageTable = fmc::PageTable<BoeingFMC, kPageCount>;
+    static const PageTable& pages();
+
+    void renderWaypointInfo();
+    // Keys of the pages that only lead to other pages.
+    void returnKey(int key);  // 6L back to DATA
+    void initRefIndexPageKey(int key);
+    void identPageKey(int key);
+    void indexOrRouteKey(int key);  // POS INIT and PROGRESS: 6L INDEX, 6R ROUTE
+
     bool planWasActive = false;  // planActive at the previous update
 };
 

@@ -6,8 +6,6 @@ namespace boeing {
 
 void BoeingFMC::renderDataIndex() {
     FMC::renderDataIndex();
-    pageIndex = 0;
-    pageCount = 1;
 }
 
 void BoeingFMC::renderRunways() {

@@ -1,53 +1,84 @@
 // INIT/REF INDEX, IDENT and POS INIT: single pages with fixed prompts.
 #include "boeing/boeing_fmc.h"
-#include "fmc/text.h"
 #include "nav/geo.h"
 
 namespace boeing {
 
-namespace {
-constexpr int k1L = 0, k2L = 1, k3L = 2, k4L = 3, k5L = 4, k6L = 5;
-constexpr int k1R = 6, k5R = 10, k6R = 11;
-}  // namespace
+using fmc::left;
+using fmc::right;
 
 void BoeingFMC::renderInitRefIndex() {
-    pageIndex = 0;
-    pageCount = 1;
-    fmc::copyText(title, "INIT/REF INDEX");
-    fmc::copyText(dataLines[k1L].text, "<IDENT");
-    fmc::copyText(dataLines[k2L].text, "<POS");
-    fmc::copyText(dataLines[k3L].text, "<PERF");
-    fmc::copyText(dataLines[k4L].text, "<TAKEOFF");
-    fmc::copyText(dataLines[k5L].text, "<APPROACH");
-    fmc::copyText(dataLines[k1R].text, "NAV DATA>");
+    fmc::Screen s = screen();
+    s.title("INIT/REF INDEX");
+    s.data(left(1)).text("<IDENT");
+    s.data(left(2)).text("<POS");
+    s.data(left(3)).text("<PERF");
+    s.data(left(4)).text("<TAKEOFF");
+    s.data(left(5)).text("<APPROACH");
+    s.data(right(1)).text("NAV DATA>");
+}
+
+void BoeingFMC::initRefIndexPageKey(int key) {
+    switch (key) {
+        case fmc::k1L:
+            showPage(kIdentPage);
+            break;
+        case fmc::k2L:
+            showPage(kPosInitPage);
+            break;
+        case fmc::k3L:
+            showPage(kPerfInitPage);
+            break;
+        case fmc::k1R:
+            showPage(kDataIndexPage);
+            break;
+        default:
+            break;
+    }
 }
 
 void BoeingFMC::renderIdent() {
-    pageIndex = 0;
-    pageCount = 1;
-    fmc::copyText(title, "IDENT");
-    fmc::copyText(labelLines[k1L].text, "MODEL");
-    fmc::copyText(dataLines[k1L].text, "BOEING");
-    fmc::copyText(labelLines[k2L].text, "NAV DATA");
-    fmc::copyText(dataLines[k2L].text, "P3D GPS");
+    fmc::Screen s = screen();
+    s.title("IDENT");
+    s.label(left(1)).text("MODEL");
+    s.data(left(1)).text("BOEING");
+    s.label(left(2)).text("NAV DATA");
+    s.data(left(2)).text("P3D GPS");
+}
+
+void BoeingFMC::identPageKey(int key) {
+    if (key == fmc::k6L) {
+        showPage(kInitRefIndexPage);
+    } else if (key == fmc::k6R) {
+        showPage(kPosInitPage);
+    }
 }
 
 void BoeingFMC::renderPosInit() {
-    pageIndex = 0;
-    pageCount = 1;
-    fmc::copyText(title, "POS INIT");
+    fmc::Screen s = screen();
+    s.title("POS INIT");
     nav::Position position{};
     nav::presentPosition(&position);
-    fmc::copyText(dataLines[k1L].text, nav::latitudePageText(position.latitude));
-    fmc::copyText(dataLines[k1R].text, nav::longitudePageText(position.longitude));
-    fmc::copyText(labelLines[k1R].text, "LAST POS");
-    fmc::copyText(labelLines[k5R].text, "SET IRS POS");
-    fmc::copyText(dataLines[k5L].text, dataLines[k1L].text);
-    fmc::copyText(dataLines[k5R].text, dataLines[k1R].text);
-    fmc::copyText(labelLines[k6L].text, "------------------------------");
-    fmc::copyText(labelLines[k6R].text, "------------------------------");
-    fmc::copyText(dataLines[k6L].text, "<INDEX");
-    fmc::copyText(dataLines[k6R].text, "ROUTE>");
+    const char* latitude = nav::latitudePageText(position.latitude);
+    s.data(left(1)).text(latitude);
+    s.data(left(5)).text(latitude);
+    const char* longitude = nav::longitudePageText(position.longitude);
+    s.data(right(1)).text(longitude);
+    s.data(right(5)).text(longitude);
+    s.label(right(1)).text("LAST POS");
+    s.label(right(5)).text("SET IRS POS");
+    s.label(left(6)).text("------------------------------");
+    s.label(right(6)).text("------------------------------");
+    s.data(left(6)).text("<INDEX");
+    s.data(right(6)).text("ROUTE>");
+}
+
+void BoeingFMC::indexOrRouteKey(int key) {
+    if (key == fmc::k6L) {
+        showPage(kInitRefIndexPage);
+    } else if (key == fmc::k6R) {
+        showPage(kRoutePage);
+    }
 }
 
 }  // namespace boeing

@@ -12,20 +12,6 @@
 
 namespace fmc {
 
-namespace {
-
-constexpr int kRightHalf = 6;  // screen index of the right half of row 1
-
-// Screen index of the left or right half of row 1-6.
-int left(int row) {
-    return row - 1;
-}
-int right(int row) {
-    return row - 1 + kRightHalf;
-}
-
-}  // namespace
-
 void FMC::refreshRadioIdents() {
     auto take = [](char* field, size_t size, const char* text) {
         if (text != nullptr && text[0] != '\0') {
@@ -48,17 +34,18 @@ void FMC::refreshRadioIdents() {
 }
 
 void FMC::renderDataIndex() {
-    copyText(title, "DATA");
-    copyText(dataLines[left(1)].text, "<AIRPORT");
-    copyText(dataLines[left(2)].text, "<VOR");
-    copyText(dataLines[left(3)].text, "<NDB");
-    copyText(labelLines[right(4)].text, "VERSION");
-    copyText(dataLines[right(4)].text, "1.0.0");
-    copyText(dataLines[left(6)].text, "<EXPORT FPLN");
+    Screen s = screen();
+    s.title("DATA");
+    s.data(left(1)).text("<AIRPORT");
+    s.data(left(2)).text("<VOR");
+    s.data(left(3)).text("<NDB");
+    s.label(right(4)).text("VERSION");
+    s.data(right(4)).text("1.0.0");
+    s.data(left(6)).text("<EXPORT FPLN");
 }
 
 void FMC::dataIndexKey(int key) {
-    if (key == left(6)) {
+    if (key == k6L) {
         if (exportFlightPlan()) {
             clearScratchpad();
             setMessage("FPLN EXPORTED");
@@ -74,7 +61,7 @@ void FMC::dataIndexKey(int key) {
     char entry[sizeof scratchpad];
     copyText(entry, scratchpad);
     switch (key) {
-        case 0: {
+        case k1L: {
             if (gpsBridge == nullptr) {
                 return;
             }
@@ -94,13 +81,13 @@ void FMC::dataIndexKey(int key) {
             workingAirport.valid = 0;
             gpsBridge->requestAirport(entry);
             activity = kAirportForPage;
-            facilityCallback = &FMC::airportPageCallback;
+            facilityCallback = FacilityCallback::forAirport(&FMC::airportPageCallback);
             return;
         }
-        case 1:
+        case k2L:
             searchIdent(entry, "V", 9);
             return;
-        case 2:
+        case k3L:
             searchIdent(entry, "N", 10);
             return;
         default:
@@ -108,74 +95,73 @@ void FMC::dataIndexKey(int key) {
     }
 }
 
-void FMC::navaidPageCallback(const void* record) {
-    navaidDetails = *static_cast<const nav::NavaidInfo*>(record);
-    char* ident = navaidDetails.icao + 7;
-    if (strnlen(navaidDetails.icao, 7) < 7) {
-        ident = navaidDetails.icao + strnlen(navaidDetails.icao, 7);
-    }
-    nav::cutAtSpace(ident);
-    currentPage = kNavaidPage;
-    nav::formatText(title, sizeof title, "%s %s", ident,
-                    navaidDetails.icao[0] == 'V' ? "VOR" : "NDB");
+void FMC::navaidPageCallback(const nav::NavaidInfo& record) {
+    navaidDetails = record;
+    // The key keeps only its identifier part from character 7 on: cut it at its first space.
+    nav::cutAtSpace(navaidDetails.icao + strnlen(navaidDetails.icao, 7));
+    showPage(kNavaidPage);
     activity = kIdle;
     clearScratchpad();
 }
 
 void FMC::renderNavaid() {
-    copyText(labelLines[left(1)].text, "FREQ");
-    nav::formatText(dataLines[left(1)].text, sizeof dataLines[0].text, "%.3f",
-                    navaidDetails.frequency);
-    copyText(labelLines[left(4)].text, "LAT");
-    copyText(dataLines[left(4)].text, nav::latitudePageText(navaidDetails.latitude));
-    copyText(labelLines[right(4)].text, "LON");
-    copyText(dataLines[right(4)].text, nav::longitudePageText(navaidDetails.longitude));
-    copyText(dataLines[left(6)].text, "<RETURN");
+    Screen s = screen();
+    char ident[sizeof navaidDetails.icao];
+    nav::keyIdent(ident, navaidDetails.icao);
+    s.titleFormat("%s %s", ident, navaidDetails.icao[0] == 'V' ? "VOR" : "NDB");
+    s.label(left(1)).text("FREQ");
+    s.data(left(1)).format("%.3f", navaidDetails.frequency);
+    s.label(left(4)).text("LAT");
+    s.data(left(4)).text(nav::latitudePageText(navaidDetails.latitude));
+    s.label(right(4)).text("LON");
+    s.data(right(4)).text(nav::longitudePageText(navaidDetails.longitude));
+    s.data(left(6)).text("<RETURN");
 }
 
-void FMC::airportPageCallback(const void* record) {
-    workingAirport = *static_cast<const nav::AirportInfo*>(record);
-    currentPage = kAirportPage;
-    activity = kIdle;
-    clearScratchpad();
+namespace {
+void openAirportPage(FMC& fmc, const nav::AirportInfo& record, int32_t page) {
+    fmc.workingAirport = record;
+    fmc.showPage(page);
+    fmc.activity = kIdle;
+    fmc.clearScratchpad();
+}
+}  // namespace
+
+void FMC::airportPageCallback(const nav::AirportInfo& record) {
+    openAirportPage(*this, record, kAirportPage);
 }
 
-void FMC::departuresPageCallback(const void* record) {
-    workingAirport = *static_cast<const nav::AirportInfo*>(record);
-    currentPage = 19;
-    activity = kIdle;
-    clearScratchpad();
+void FMC::departuresPageCallback(const nav::AirportInfo& record) {
+    openAirportPage(*this, record, pageFor(PageRole::Departures));
 }
 
-void FMC::arrivalsPageCallback(const void* record) {
-    workingAirport = *static_cast<const nav::AirportInfo*>(record);
-    currentPage = 20;
-    activity = kIdle;
-    clearScratchpad();
+void FMC::arrivalsPageCallback(const nav::AirportInfo& record) {
+    openAirportPage(*this, record, pageFor(PageRole::Arrivals));
 }
 
 void FMC::renderAirport() {
-    nav::formatText(title, sizeof title, "%s AIRPORT", workingAirport.ident);
-    copyText(labelLines[left(4)].text, "LAT");
-    copyText(dataLines[left(4)].text, nav::latitudePageText(workingAirport.latitude));
-    copyText(labelLines[right(4)].text, "LON");
-    copyText(dataLines[right(4)].text, nav::longitudePageText(workingAirport.longitude));
-    copyText(dataLines[left(5)].text, "<RWYS");
-    copyText(dataLines[right(5)].text, "COMS>");
-    copyText(dataLines[left(6)].text, "<RETURN");
+    Screen s = screen();
+    s.titleFormat("%s AIRPORT", workingAirport.ident);
+    s.label(left(4)).text("LAT");
+    s.data(left(4)).text(nav::latitudePageText(workingAirport.latitude));
+    s.label(right(4)).text("LON");
+    s.data(right(4)).text(nav::longitudePageText(workingAirport.longitude));
+    s.data(left(5)).text("<RWYS");
+    s.data(right(5)).text("COMS>");
+    s.data(left(6)).text("<RETURN");
 }
 
 void FMC::airportPageKey(int key) {
     switch (key) {
-        case 4:
-            currentPage = kRunwaysPage;
+        case k5L:
+            showPage(kRunwaysPage);
             listTop = 0;
             break;
-        case 5:
-            currentPage = kDataIndexPage;
+        case k6L:
+            showPage(kDataIndexPage);
             break;
-        case 10:
-            currentPage = kComsPage;
+        case k5R:
+            showPage(kComsPage);
             listTop = 0;
             break;
         default:
@@ -183,69 +169,73 @@ void FMC::airportPageKey(int key) {
     }
 }
 
+namespace {
+// Entries of a list of count (at most cap) that rows 1-5 show from top: [first, end).
+struct Span {
+    int32_t first;
+    int32_t end;
+};
+Span listSpan(int32_t top, int32_t count, int32_t cap) {
+    int32_t first = top < 0 ? 0 : top;
+    int32_t n = count < cap ? count : cap;
+    int32_t end = first < n - kListRows ? first + kListRows : n;
+    return {first, end};
+}
+}  // namespace
+
 void FMC::renderRunways() {
-    nav::formatText(title, sizeof title, "%s RUNWAYS", workingAirport.ident);
-    const int32_t rows = static_cast<int32_t>(lineCount / 2) - 1;
-    int32_t count = workingAirport.runwayCount < nav::kMaxRunways ? workingAirport.runwayCount
-                                                                  : nav::kMaxRunways;
-    int32_t end = listTop + rows < count ? listTop + rows : count;
-    for (int32_t j = listTop < 0 ? 0 : listTop; j < end; ++j) {
+    Screen s = screen();
+    s.titleFormat("%s RUNWAYS", workingAirport.ident);
+    Span span = listSpan(listTop, workingAirport.runwayCount, nav::kMaxRunways);
+    for (int32_t j = span.first; j < span.end; ++j) {
         const nav::RunwayInfo& runway = workingAirport.runways[j];
-        int row = static_cast<int>(j - listTop + 1);
-        nav::formatText(dataLines[left(row)].text, sizeof dataLines[0].text, "RW%s",
-                        runway.designation);
-        nav::formatText(labelLines[left(row + 1)].text, sizeof labelLines[0].text,
-                        "  %.0fm (%.0fft)", runway.length, runway.length * nav::kFeetPerMetre);
+        int row = static_cast<int>(j - span.first + 1);
+        s.data(left(row)).format("RW%s", runway.designation);
+        s.label(left(row + 1))
+            .format("  %.0fm (%.0fft)", runway.length, runway.length * nav::kFeetPerMetre);
         if (runway.aidName[0] != '\0') {
-            nav::formatText(dataLines[right(row)].text, sizeof dataLines[0].text, "%s %.3f",
-                            runway.aidName, runway.aidFrequency);
+            s.data(right(row)).format("%s %.3f", runway.aidName, runway.aidFrequency);
         }
     }
-    copyText(dataLines[left(6)].text, "<RETURN");
+    s.data(left(6)).text("<RETURN");
 }
 
 void FMC::renderComs() {
-    nav::formatText(title, sizeof title, "%s COMS", workingAirport.ident);
-    const int32_t rows = static_cast<int32_t>(lineCount / 2) - 1;
-    int32_t count = workingAirport.frequencyCount < nav::kMaxFrequencies
-                        ? workingAirport.frequencyCount
-                        : nav::kMaxFrequencies;
-    int32_t end = listTop + rows < count ? listTop + rows : count;
-    for (int32_t j = listTop < 0 ? 0 : listTop; j < end; ++j) {
+    Screen s = screen();
+    s.titleFormat("%s COMS", workingAirport.ident);
+    Span span = listSpan(listTop, workingAirport.frequencyCount, nav::kMaxFrequencies);
+    for (int32_t j = span.first; j < span.end; ++j) {
         const nav::FrequencyInfo& frequency = workingAirport.frequencies[j];
-        int row = static_cast<int>(j - listTop + 1);
-        copyText(dataLines[left(row)].text, frequency.name);
-        nav::formatText(dataLines[right(row)].text, sizeof dataLines[0].text, "%.3f",
-                        frequency.value);
+        int row = static_cast<int>(j - span.first + 1);
+        s.data(left(row)).text(frequency.name);
+        s.data(right(row)).format("%.3f", frequency.value);
     }
-    copyText(dataLines[left(6)].text, "<RETURN");
+    s.data(left(6)).text("<RETURN");
 }
 
-void FMC::vorRadioCallback(const void* record) {
-    const nav::NavaidInfo& r = *static_cast<const nav::NavaidInfo*>(record);
+void FMC::vorRadioCallback(const nav::NavaidInfo& record) {
     bool first = activity == kVor1Tuning;
     if (first) {
-        nav::keyIdent(vor1Ident, r.icao);
+        nav::keyIdent(vor1Ident, record.icao);
     } else {
-        nav::keyIdent(vor2Ident, r.icao);
+        nav::keyIdent(vor2Ident, record.icao);
     }
     gauge::triggerKeyEvent(first ? gauge::kNav1RadioSet : gauge::kNav2RadioSet,
-                           nav::bcd16FromMhz(r.frequency));
-    currentPage = 11;
+                           nav::bcd16FromMhz(record.frequency));
+    showPage(PageRole::RadioNav);
     activity = kIdle;
 }
 
-void FMC::adfRadioCallback(const void* record) {
-    const nav::NavaidInfo& r = *static_cast<const nav::NavaidInfo*>(record);
+void FMC::adfRadioCallback(const nav::NavaidInfo& record) {
     if (activity == kAdf1Tuning) {
-        nav::keyIdent(adf1Ident, r.icao);
-        nav::setAdfFrequency(r.frequency);
+        nav::keyIdent(adf1Ident, record.icao);
+        nav::setAdfFrequency(record.frequency);
     } else {
-        nav::keyIdent(adf2Ident, r.icao);
-        nav::setFrequencyBcd32(r.frequency);
+        nav::keyIdent(adf2Ident, record.icao);
+        nav::setFrequencyBcd32(record.frequency);
     }
     activity = kIdle;
-    currentPage = 11;
+    showPage(PageRole::RadioNav);
 }
 
 }  // namespace fmc

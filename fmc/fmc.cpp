@@ -182,23 +182,51 @@ void FMC::applyAutotune() {
     autotuneDone = true;
 }
 
-void FMC::clearDataLines() {
+void FMC::clearLines(ScreenLine* lines, uint32_t colour) {
     for (uint32_t i = 0; i < lineCount; ++i) {
-        dataLines[i].text[0] = '\0';
-        dataLines[i].colour = kGreen;
+        lines[i].text[0] = '\0';
+        lines[i].colour = colour;
     }
+}
+
+void FMC::clearDataLines() {
+    clearLines(dataLines, kGreen);
 }
 
 void FMC::clearLabelLines() {
-    for (uint32_t i = 0; i < lineCount; ++i) {
-        labelLines[i].text[0] = '\0';
-        labelLines[i].colour = kGreen;
-    }
+    clearLines(labelLines, kGreen);
 }
 
 void FMC::clearScreen() {
+    // Every page writes its own title: a page that has none shows none.
+    title[0] = '\0';
     clearDataLines();
     clearLabelLines();
+}
+
+Screen FMC::screen() {
+    return Screen(title, sizeof title, dataLines, labelLines, nullptr);
+}
+
+void FMC::pressKey(const KeyPress& key) {
+    switch (key.kind) {
+        case KeyPress::Kind::Clear:
+            clearKey();
+            break;
+        case KeyPress::Kind::Character:
+            typeCharacter(key.character);
+            break;
+        case KeyPress::Kind::LineSelect:
+            if (key.lineKey >= 0 && key.lineKey < static_cast<int>(lineCount)) {
+                lineSelect(key.lineKey);
+            }
+            break;
+        case KeyPress::Kind::Function:
+            functionKey(key.function);
+            break;
+        case KeyPress::Kind::None:
+            break;
+    }
 }
 
 }  // namespace fmc

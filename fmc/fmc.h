@@ -3,6 +3,8 @@
 
 #include <cstdint>
 
+#include "fmc/keys.h"
+#include "fmc/screen.h"
 #include "fmc/screen_line.h"
 #include "nav/gps_bridge.h"
 #include "nav/records.h"
@@ -11,10 +13,6 @@ namespace fmc {
 
 constexpr double kPresenceValue = 3735928559.0;  // 0xDEADBEEF
 constexpr const char* kPresenceVariable = "TAVISK_PRESENCE";
-
-// Colours, 0x00BBGGRR.
-constexpr uint32_t kGreen = 0x0000FF00;
-constexpr uint32_t kWhite = 0x00FFFFFF;
 
 // Shared pages of both looks.
 enum SharedPage : int32_t {
@@ -42,9 +40,29 @@ enum Activity : int32_t {
     kPlaceBearingDistance = 12,
 };
 
+// Pages that shared code opens and that each look numbers its own way.
+enum class PageRole : uint8_t {
+    FlightPlan,    // where a flight plan edit ends
+    WaypointInfo,  // the waypoint page of a flight plan entry
+    Candidates,    // the choice among facilities of the same identifier
+    RadioNav,      // where a radio tuned by identifier is shown
+    Departures,    // the runway lists of an airport found for the Boeing DEP/ARR pages
+    Arrivals,
+};
+
 class FMC;
-// Consumer of a completed facility request; the record is an AirportInfo or a NavaidInfo.
-using FacilityCallback = void (FMC::*)(const void* record);
+using AirportCallback = void (FMC::*)(const nav::AirportInfo& record);
+using NavaidCallback = void (FMC::*)(const nav::NavaidInfo& record);
+
+// Consumer of the next completed facility request: an airport or a navaid record.
+struct FacilityCallback {
+    AirportCallback airport = nullptr;
+    NavaidCallback navaid = nullptr;
+
+    static FacilityCallback forAirport(AirportCallback callback) { return {callback, nullptr}; }
+    static FacilityCallback forNavaid(NavaidCallback callback) { return {nullptr, callback}; }
+    bool empty() const { return airport == nullptr && navaid == nullptr; }
+};
 
 class FMC {
   public:
@@ -118,13 +136,27 @@ class FMC {
     virtual void dataIndexKey(int key);
     virtual void airportPageKey(int key);
 
+    // The look's function keys (its key words other than the shared ones).
+    virtual void functionKey(FunctionKey key) = 0;
+    // The look's number of a page that shared code opens.
+    virtual int32_t pageFor(PageRole role) const = 0;
+    // The screen the pages draw on.
+    virtual Screen screen();
+
     // Page-opening and radio callbacks (stored in facilityCallback).
-    void navaidPageCallback(const void* record);
-    void airportPageCallback(const void* record);
-    void departuresPageCallback(const void* record);
-    void arrivalsPageCallback(const void* record);
-    void vorRadioCallback(const void* record);
-    void adfRadioCallback(const void* record);
+    void navaidPageCallback(const nav::NavaidInfo& record);
+    void airportPageCallback(const nav::AirportInfo& record);
+    void departuresPageCallback(const nav::AirportInfo& record);
+    void arrivalsPageCallback(const nav::AirportInfo& record);
+    void vorRadioCallback(const nav::NavaidInfo& record);
+    void adfRadioCallback(const nav::NavaidInfo& record);
+
+    // One key of the CDU: the shared keys here, the look's function keys through functionKey.
+    void pressKey(const KeyPress& key);
+
+    // The one way to change page; drawn at the next update.
+    void showPage(int32_t page) { currentPage = page; }
+    void showPage(PageRole role) { showPage(pageFor(role)); }
 
     // Activity dispatch, the last step of update.
     void dispatchActivity();
@@ -192,11 +224,15 @@ class FMC {
     bool autotuneOn = false;
     bool autotuneDone = false;
     bool deleteMode = false;
-    FacilityCallback facilityCallback = nullptr;
+    FacilityCallback facilityCallback{};
+    // Title of the waypoint page, set when it is opened.
+    char waypointTitle[50] = {};
 
   protected:
     // Allocates the screen lines; false when the allocation failed.
     bool allocateLines();
+    // Empties the texts of lineCount lines and gives them the colour.
+    void clearLines(ScreenLine* lines, uint32_t colour);
     // Simulation time read at the start of the current update.
     double now = 0.0;
 };

@@ -16,6 +16,9 @@ class BoeingSocket : public SocketManager {
     // Caller holds fmc::fmcLock().
     void sendPage(bool force) override;
     void handleKey(const char* text) override;
+
+  protected:
+    fmc::FMC* lookFmc() override;
 };
 
 }  // namespace serverlink

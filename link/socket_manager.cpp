@@ -6,6 +6,7 @@
 #include "fmc/fmc_lock.h"
 #include "fmc/text.h"
 #include "gauge/log.h"
+#include "link/key_message.h"
 
 namespace serverlink {
 
@@ -205,48 +206,26 @@ void SocketManager::onChunk(const char* bytes, std::size_t length) {
     }
 }
 
-const char* SocketManager::keyWord(const char* text, char lookLetter, bool haveFmc) {
+void SocketManager::handleKeyMessage(const char* text, char lookLetter) {
+    std::unique_lock<std::mutex> lock;
+    if (!lockFmc(lock)) {
+        return;
+    }
     logLine("Input received: %s", text);
-    if (!haveFmc) {
-        return nullptr;
+    fmc::FMC* fmc = lookFmc();
+    if (fmc == nullptr) {
+        return;
     }
-    if (std::strncmp(text, "btn", 3) != 0) {
-        return nullptr;
+    KeyMessage message = parseKeyMessage(text, lookLetter);
+    if (message.status == KeyMessage::Status::NotAKey) {
+        return;
     }
-    if (text[3] != lookLetter) {
+    if (message.status == KeyMessage::Status::WrongLook) {
         logLine("Wrong DCG loaded");
-        return nullptr;
+        return;
     }
-    // Character 4 is a separator nobody reads; a text that stops before the word has none.
-    return text[4] == '\0' ? text + 4 : text + 5;
-}
-
-int SocketManager::lineKey(const char* word, int offset) {
-    int key = static_cast<unsigned char>(word[3]) - '1' + offset;
-    if (word[3] == '\0' || key < 0 || key > 11) {
-        return -1;
-    }
-    return key;
-}
-
-bool SocketManager::sharedKey(fmc::FMC& fmc, const char* word) {
-    if (std::strcmp(word, "clear") == 0) {
-        fmc.clearKey();
-    } else if (std::strcmp(word, "space") == 0) {
-        fmc.typeCharacter(' ');
-    } else if (std::strcmp(word, "slash") == 0) {
-        fmc.typeCharacter('/');
-    } else if (word[0] != '\0' && word[1] == '\0') {
-        fmc.typeCharacter(word[0]);
-    } else if (std::strncmp(word, "lsk", 3) == 0 || std::strncmp(word, "rsk", 3) == 0) {
-        int key = lineKey(word, word[0] == 'r' ? 6 : 0);
-        if (key >= 0) {
-            fmc.lineSelect(key);
-        }
-    } else {
-        return false;
-    }
-    return true;
+    fmc->pressKey(message.key);
+    sendPage(false);
 }
 
 void SocketManager::sendBuiltPage(bool force, std::size_t length) {

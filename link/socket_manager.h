@@ -81,14 +81,12 @@ class SocketManager {
     // the receive thread cannot hold up a destruction done under that lock.
     bool lockFmc(std::unique_lock<std::mutex>& lock);
 
-    // The common front of both looks' key handling: logs the text, checks the FMC, the "btn"
-    // prefix and the look letter. The key word, or null when the text is to be dropped.
-    static const char* keyWord(const char* text, char lookLetter, bool haveFmc);
-    // Key number 0-11 of an "lsk"/"rsk" key word (digit after it, plus offset), or -1.
-    static int lineKey(const char* word, int offset);
-    // The key words both looks share: "clear", "space", "slash", a single character, "lsk"/"rsk".
-    // False when the word is none of them, for the look to match its own words.
-    static bool sharedKey(fmc::FMC& fmc, const char* word);
+    // Both looks' key handling under the FMC lock: logs the text, drops it without an FMC, without
+    // the "btn" prefix or for the other look ("Wrong DCG loaded"), else presses the key it names
+    // and sends the page.
+    void handleKeyMessage(const char* text, char lookLetter);
+    // The FMC of this link's look, or null. Caller holds fmc::fmcLock().
+    virtual fmc::FMC* lookFmc() = 0;
 
     // Sends pageBuffer, just built by the look (length characters), when force is set or it
     // differs from the message sent last. Caller holds fmc::fmcLock().

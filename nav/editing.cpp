@@ -181,7 +181,7 @@ void addUserWaypoint(FMC& fmc, const char* name, double latitude, double longitu
     gps.setNumber("FlightPlanActiveWaypoint", active);
     logLine("Inserted.");
     fmc.clearScratchpad();
-    fmc.currentPage = 1;
+    fmc.showPage(fmc::PageRole::FlightPlan);
 }
 
 }  // namespace
@@ -207,7 +207,7 @@ void FMC::insertFacility(const char* icao) {
     gpsBridge->setString("FlightPlanNewWaypointICAO", icao);
     gpsBridge->setNumber("FlightPlanAddWaypoint", insertIndex);
     gpsBridge->setNumber("FlightPlanActiveWaypoint", active);
-    currentPage = 1;
+    showPage(PageRole::FlightPlan);
 }
 
 void FMC::startPlaceBearingDistance(const char* icao) {

@@ -360,14 +360,14 @@ void FMC::useCandidate(int32_t purpose, const char* icao) {
         case 5:
             gpsBridge->requestVor(key);
             activity = purpose == 4 ? kVor1Tuning : kVor2Tuning;
-            facilityCallback = &FMC::vorRadioCallback;
+            facilityCallback = FacilityCallback::forNavaid(&FMC::vorRadioCallback);
             navaidDetails.found = 0;
             break;
         case 6:
         case 7:
             gpsBridge->requestNdb(key);
             activity = purpose == 6 ? kAdf1Tuning : kAdf2Tuning;
-            facilityCallback = &FMC::adfRadioCallback;
+            facilityCallback = FacilityCallback::forNavaid(&FMC::adfRadioCallback);
             navaidDetails.found = 0;
             break;
         case 9:
@@ -378,7 +378,7 @@ void FMC::useCandidate(int32_t purpose, const char* icao) {
                 gpsBridge->requestNdb(key);
             }
             activity = kNavaidForPage;
-            facilityCallback = &FMC::navaidPageCallback;
+            facilityCallback = FacilityCallback::forNavaid(&FMC::navaidPageCallback);
             navaidDetails.found = 0;
             break;
         default:  // 8 and unknown purposes: nothing
@@ -479,8 +479,10 @@ bool FMC::nearDeparture(double latitude, double longitude) {
 }
 
 void FMC::openWaypointPage(int32_t index) {
-    currentPage = 2;
+    showPage(PageRole::WaypointInfo);
     waypointPageIndex = index;
+    // An entry without a title of its own keeps the one shown when the page was opened.
+    copyText(waypointTitle, title);
     if (index <= 0 || planCount == 0 || static_cast<uint32_t>(index) >= planCount - 1) {
         return;
     }
@@ -491,22 +493,22 @@ void FMC::openWaypointPage(int32_t index) {
     const nav::PlanWaypoint& entry = planWaypoints[index];
     switch (entry.type) {
         case 2:
-            nav::formatText(title, sizeof title, "INT %s", entry.ident);
+            nav::formatText(waypointTitle, sizeof waypointTitle, "INT %s", entry.ident);
             break;
         case 4:
-            nav::formatText(title, sizeof title, "NDB %s", entry.ident);
+            nav::formatText(waypointTitle, sizeof waypointTitle, "NDB %s", entry.ident);
             break;
         case 5:
-            nav::formatText(title, sizeof title, "WPT %s", entry.ident);
+            nav::formatText(waypointTitle, sizeof waypointTitle, "WPT %s", entry.ident);
             break;
         case 3:
-            nav::formatText(title, sizeof title, "VOR %s", entry.ident);
+            nav::formatText(waypointTitle, sizeof waypointTitle, "VOR %s", entry.ident);
             logLine("Request for %s", entry.icao);
             if (gpsBridge != nullptr) {
                 gpsBridge->requestVor(entry.icao);
                 navaidDetails.found = 0;
                 activity = kNavaidForPage;
-                facilityCallback = &FMC::navaidPageCallback;
+                facilityCallback = FacilityCallback::forNavaid(&FMC::navaidPageCallback);
             }
             break;
         default:
@@ -522,13 +524,12 @@ void completeCandidate(FMC& fmc, double now) {
     nav::Candidate* candidates = fmc.candidates;
     int32_t& candidateIndex = fmc.candidateIndex;
     int32_t& candidateCount = fmc.candidateCount;
-    int32_t& currentPage = fmc.currentPage;
     int32_t& activity = fmc.activity;
     if (gpsBridge == nullptr) {
         return;
     }
     if (candidateIndex < 0 || candidateIndex >= candidateCount) {
-        currentPage = 12;
+        fmc.showPage(PageRole::Candidates);
         activity = kIdle;
         return;
     }
@@ -563,7 +564,7 @@ void completeCandidate(FMC& fmc, double now) {
                 fmc.setMessage("NOT IN DATABASE");
                 activity = kIdle;
             } else {
-                currentPage = 12;
+                fmc.showPage(PageRole::Candidates);
                 activity = kIdle;
             }
         }
@@ -593,7 +594,7 @@ void completeCandidate(FMC& fmc, double now) {
             entry.longitude);
     candidateIndex += 1;
     if (candidateIndex >= candidateCount) {
-        currentPage = 12;
+        fmc.showPage(PageRole::Candidates);
         activity = kIdle;
     }
 }
@@ -608,7 +609,7 @@ void FMC::dispatchActivity() {
                 setMessage("NOT IN DATABASE");
             }
             activity = kIdle;
-            facilityCallback = nullptr;
+            facilityCallback = {};
         }
         gpsBridge->requestAbandoned = false;
     }
@@ -644,8 +645,8 @@ void FMC::dispatchActivity() {
             const nav::NavaidInfo& r = gpsBridge->requestedNavaid;
             logLine("NavInfo received for %s (%X) / Freq = %.3f", r.icao,
                     static_cast<unsigned>(reinterpret_cast<uintptr_t>(&r)), r.frequency);
-            if (facilityCallback != nullptr) {
-                (this->*facilityCallback)(&r);
+            if (facilityCallback.navaid != nullptr) {
+                (this->*facilityCallback.navaid)(r);
             }
             break;
         }
@@ -654,8 +655,8 @@ void FMC::dispatchActivity() {
                 gpsBridge->result != &gpsBridge->requestedAirport) {
                 break;
             }
-            if (facilityCallback != nullptr) {
-                (this->*facilityCallback)(&gpsBridge->requestedAirport);
+            if (facilityCallback.airport != nullptr) {
+                (this->*facilityCallback.airport)(gpsBridge->requestedAirport);
             }
             break;
         case kPlaceBearingDistance: {

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "boeing/boeing_fmc.h"
+#include "fmc/text.h"
 #include "tests/fmc/stand_in.h"
 
 namespace {
@@ -165,6 +166,33 @@ TEST_F(BoeingLook, NextAndPrevPageCycleThroughTheSubPages) {
     EXPECT_EQ(look->pageIndex, 0u);
     look->prevPageKey();
     EXPECT_EQ(look->pageIndex, 0u);
+}
+
+TEST_F(BoeingLook, EveryPageDrawsItsTitleAndOnlyPagedListsKeepTheirSubPage) {
+    look->currentPage = boeing::kDataIndexPage;
+    tick();
+    EXPECT_STREQ(look->getTitle(), "DATA");
+    look->currentPage = 9;  // not used by this look
+    tick();
+    EXPECT_STREQ(look->getTitle(), "") << "no title is left over from the page before";
+
+    fmc::copyText(look->workingAirport.ident, "KSEA");
+    look->currentPage = boeing::kRunwaysPage;
+    look->pageIndex = 1;
+    look->pageCount = 3;
+    tick();
+    EXPECT_STREQ(look->getTitle(), "KSEA RUNWAYS");
+    EXPECT_EQ(look->pageIndex, 1u);
+
+    // The first entry has no title of its own: the page keeps the one it was opened from.
+    look->openWaypointPage(0);
+    tick();
+    EXPECT_EQ(look->currentPage, boeing::kWaypointPage);
+    EXPECT_STREQ(look->getTitle(), "KSEA RUNWAYS");
+    EXPECT_EQ(look->pageIndex, 0u);
+    EXPECT_EQ(look->pageCount, 1u);
+    tick();
+    EXPECT_STREQ(look->getTitle(), "KSEA RUNWAYS") << "drawn again at every update";
 }
 
 TEST_F(BoeingLook, SelectDesiredWaypointOpensOnItsFirstSubPage) {

@@ -32,6 +32,8 @@ class MinimalLook : public fmc::FMC {
         clearScreen();
     }
     void syncFlightPlan() override { ++syncs; }
+    void functionKey(fmc::FunctionKey) override {}
+    int32_t pageFor(fmc::PageRole) const override { return 0; }
 
     bool ok = false;
     int renders = 0;

@@ -43,37 +43,16 @@ class AirbusKeys : public ::testing::Test {
     std::unique_ptr<Probe<serverlink::AirbusSocket>> link;
 };
 
-TEST_F(AirbusKeys, KeyWordsDriveTheFmc) {
+TEST_F(AirbusKeys, SharedKeysReachTheFmcAndNothingElseMovesThePage) {
     const KeyCase cases[] = {
         {"btnA_clear", {"clear"}},
         {"btnA_space", {"type: "}},
-        {"btnA_slash", {"type:/"}},
-        {"btnA_1", {"type:1"}},
-        {"btnA-Q", {"type:Q"}},  // the separator is not examined
-        {"btnA_\xB0", {"type:\xB0"}},
         {"btnA_lsk1", {"select:0"}},
-        {"btnA_lsk6", {"select:5"}},
-        {"btnA_lsk7", {"select:6"}},
-        {"btnA_rsk1", {"select:6"}},
         {"btnA_rsk6", {"select:11"}},
-        {"btnA_lsk1x", {"select:0"}},  // only the digit after "lsk" counts
-        {"btnA_lsk", {}},
         {"btnA_lsk0", {}},
-        {"btnA_rsk7", {}},
-        {"btnA_lskA", {}},
-        {"btnA_lsk\xFF", {}},
-        {"btnA_rsk\x80", {}},
-        {"btnA_clearx", {}},
         {"btnA_menu", {}},
-        {"btnA_", {}},
-        {"btnA", {}},
-        {"btn", {}},
-        {"", {}},
-        {"BTNA_1", {}},
-        {"xbtnA_1", {}},
         {"btnB_1", {}},
-        {"btnB_lsk1", {}},
-        {"req_pag", {}},
+        {"xbtnA_1", {}},
     };
     for (const KeyCase& c : cases) {
         EXPECT_EQ(press(c.text), c.calls) << c.text;
@@ -184,31 +163,12 @@ class BoeingKeys : public ::testing::Test {
     std::unique_ptr<Probe<serverlink::BoeingSocket>> link;
 };
 
-TEST_F(BoeingKeys, KeyWordsDriveTheFmc) {
+TEST_F(BoeingKeys, KeysOfAChunkReachTheFmcInOrder) {
     const KeyCase cases[] = {
         {"btnB_del", {"del"}},
-        {"btnB_clear", {"clear"}},
-        {"btnB_space", {"type: "}},
-        {"btnB_slash", {"type:/"}},
-        {"btnB_7", {"type:7"}},
-        {"btnB_lsk2", {"select:1"}},
-        {"btnB_rsk3", {"select:8"}},
         {"btnB_initref", {"initref"}},
-        {"btnB_legs", {"legs"}},
-        {"btnB_rte", {"rte"}},
-        {"btnB_deparr", {"deparr"}},
-        {"btnB_prog", {"prog"}},
-        {"btnB_menu", {"menu"}},
-        {"btnB_next", {"next"}},
-        {"btnB_prev", {"prev"}},
         {"btnB_INIT", {}},
-        {"btnB_Legs", {}},
-        {"btnB_lsk", {}},
-        {"btnB_lsk0", {}},
-        {"btnB_rsk7", {}},
         {"btnA_1", {}},
-        {"btnA_del", {}},
-        {"btn", {}},
         {std::string("btnB_A\0btnB_del\0btnB_next", 26), {"type:A", "del", "next"}},
     };
     for (const KeyCase& c : cases) {

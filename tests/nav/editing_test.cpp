@@ -168,14 +168,15 @@ TEST_F(Editing, AnEmptyScratchpadOpensTheWaypointPage) {
     look->flightPlanLineKey(3);
     EXPECT_EQ(look->currentPage, 2);
     EXPECT_EQ(look->waypointPageIndex, 3);
-    EXPECT_STREQ(look->title, "INT MALAY");
+    EXPECT_STREQ(look->waypointTitle, "INT MALAY");
     EXPECT_EQ(look->activity, fmc::kIdle);
 
     look->flightPlanLineKey(2);
-    EXPECT_STREQ(look->title, "VOR OLM");
+    EXPECT_STREQ(look->waypointTitle, "VOR OLM");
     EXPECT_EQ(look->activity, fmc::kNavaidForPage);
     ASSERT_TRUE(tickUntil([&] { return look->activity == fmc::kIdle; }));
     EXPECT_EQ(look->currentPage, fmc::kNavaidPage);
+    look->renderPage();
     EXPECT_STREQ(look->title, "OLM VOR");
     EXPECT_NEAR(look->navaidDetails.frequency, 113.4, 1e-9);
 

@@ -221,8 +221,9 @@ TEST_F(Facilities, ASingleMatchThatBeginsWithTheTypedTextIsUsed) {
     EXPECT_EQ(look->activity, fmc::kNavaidForPage);
     EXPECT_STREQ(look->gpsBridge->requestedNavaid.icao, "VK1    SEA");
     ASSERT_TRUE(tickUntil([&] { return look->currentPage == fmc::kNavaidPage; }));
-    EXPECT_STREQ(look->title, "SEA VOR");
     EXPECT_EQ(look->activity, fmc::kIdle);
+    look->renderPage();
+    EXPECT_STREQ(look->title, "SEA VOR");
 }
 
 TEST_F(Facilities, SeveralMatchesBecomeCandidatesWithDistances) {
@@ -340,7 +341,7 @@ TEST_F(Facilities, AStoppedClockDoesNotAbandonARequest) {
     gps->setAnswerDelay(sim::GpsStandIn::kNever);
     look->gpsBridge->requestVor("VK1    SEA");
     look->activity = fmc::kVor1Tuning;
-    look->facilityCallback = &fmc::FMC::vorRadioCallback;
+    look->facilityCallback = fmc::FacilityCallback::forNavaid(&fmc::FMC::vorRadioCallback);
     for (int i = 0; i < 200; ++i) {
         look->update();  // the time value stands still
     }

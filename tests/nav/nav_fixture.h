@@ -32,6 +32,25 @@ class TestLook : public fmc::FMC {
         }
     }
     void clearKey() override {}
+    void functionKey(fmc::FunctionKey) override {}
+    // The numbers both looks give these pages, where they have them.
+    int32_t pageFor(fmc::PageRole role) const override {
+        switch (role) {
+            case fmc::PageRole::FlightPlan:
+                return 1;
+            case fmc::PageRole::WaypointInfo:
+                return 2;
+            case fmc::PageRole::Candidates:
+                return 12;
+            case fmc::PageRole::RadioNav:
+                return 11;
+            case fmc::PageRole::Departures:
+                return 19;
+            case fmc::PageRole::Arrivals:
+                return 20;
+        }
+        return 0;
+    }
     void renderPage() override {
         clearScreen();
         switch (currentPage) {
