@@ -7,6 +7,7 @@ packages=(
     libgtest-dev libgmock-dev googletest libbenchmark-dev
     g++-mingw-w64-i686-posix binutils-mingw-w64-i686 mingw-w64-i686-dev
     libgtk-3-dev xvfb xauth
+    libcpp-httplib-dev
 )
 
 missing=()
