@@ -88,17 +88,19 @@ ScreenGrid layoutScreen(const PageView& page, Look look) {
     paint(title, page.title, Align::Centre, kWhite);
 
     for (int i = 0; i < 6; ++i) {
+        // A text's beginning says more than its end: where the two sides meet, the right text
+        // (held at its end) keeps its cells and the left one is cut short.
         GridCell(&label)[kGridColumns] = grid.cells[1 + 2 * i];
         grid.small[1 + 2 * i] = true;
-        paint(label, page.labels[i].text, Align::Left, colourOf(page.labels[i]));
         paint(label, page.labels[i + 6].text, Align::Right, colourOf(page.labels[i + 6]));
+        paint(label, page.labels[i].text, Align::Left, colourOf(page.labels[i]));
 
         GridCell(&data)[kGridColumns] = grid.cells[2 + 2 * i];
+        paint(data, page.data[i + 6].text, Align::Right, colourOf(page.data[i + 6]));
         paint(data, page.data[i].text, Align::Left, colourOf(page.data[i]), page.data[i].highlight);
         if (!airbus) {
             paint(data, page.centre[i], Align::Centre, kBoeingCentre);
         }
-        paint(data, page.data[i + 6].text, Align::Right, colourOf(page.data[i + 6]));
     }
     paint(grid.cells[kGridRows - 1], page.scratchpad, Align::Left, kWhite);
     return grid;

@@ -24,9 +24,9 @@ struct ScreenGrid {
 
 // Lays a page out: left texts from the left edge, right texts up to the right edge, Boeing
 // centre texts and the title centred; Airbus scroll marks or the Boeing page number at the
-// right of the title row. Texts are cut at the screen's edges; where two texts of a row
-// overlap, the left one keeps its cells, then the centre one (the title row: the marks, then
-// the title). Leading and trailing blanks take no cell.
+// right of the title row. Texts are cut at the screen's edges; where texts of a row overlap,
+// the right one keeps its cells, then the left one, then the centre one (the title row: the
+// marks, then the title). Leading and trailing blanks take no cell.
 ScreenGrid layoutScreen(const PageView& page, Look look);
 
 // The grid as JSON for the browser: {"rows":[{"small":b,"runs":[{"x":n,"text":s,

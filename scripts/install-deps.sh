@@ -8,6 +8,7 @@ packages=(
     g++-mingw-w64-i686-posix binutils-mingw-w64-i686 mingw-w64-i686-dev
     libgtk-3-dev xvfb xauth
     libcpp-httplib-dev
+    chromium chromium-driver python3-selenium fonts-dejavu-core
 )
 
 missing=()

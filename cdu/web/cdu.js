@@ -58,7 +58,7 @@
     const display = $('display');
     for (let i = 1; i <= 6; i++) {
       for (const [side, column] of [['lsk', 1], ['rsk', 3]]) {
-        makeKey(display, ['', side + i], 'key lsk');
+        makeKey(display, ['', side + i], side === 'lsk' ? 'key lsk left' : 'key lsk right');
         const key = keysByWord.get(side + i);
         key.style.gridColumn = String(column);
         // Label and data line of row i; the key sits at the data line.

@@ -92,7 +92,7 @@ TEST(CduScreenGrid, GivesBoeingLinesTheirColoursCentreTextAndHighlight) {
     EXPECT_EQ(grid.cells[1][1].colour, "#6EFF6E");
 }
 
-TEST(CduScreenGrid, CutsAtTheEdgesAndLetTheLeftTextKeepItsCells) {
+TEST(CduScreenGrid, CutsAtTheEdgesAndLetsTheRightTextKeepItsCells) {
     struct Case {
         const char* left;
         const char* centre;
@@ -100,16 +100,20 @@ TEST(CduScreenGrid, CutsAtTheEdgesAndLetTheLeftTextKeepItsCells) {
         const char* row;
     };
     const Case cases[] = {
-        // Overlapping sides: the left text keeps its cells, the right one shows the rest.
-        {"LEFTLEFTLEFTLEFTLEFT", "", "RIGHTRIGHT", "LEFTLEFTLEFTLEFTLEFTIGHT"},
+        // The airport page's position: the right text keeps its hemisphere letter.
+        {"N47@26'56.40", "", "W122@18'33.48",
+         "N47\xC2\xB0"
+         "26'56.4W122\xC2\xB0"
+         "18'33.48"},
+        {"LEFTLEFTLEFTLEFTLEFT", "", "RIGHTRIGHT", "LEFTLEFTLEFTLERIGHTRIGHT"},
         // A text wider than the screen is cut at the edge it starts from.
         {"ABCDEFGHIJKLMNOPQRSTUVWXYZ", "", "", "ABCDEFGHIJKLMNOPQRSTUVWX"},
         {"", "", "ABCDEFGHIJKLMNOPQRSTUVWXYZ", "CDEFGHIJKLMNOPQRSTUVWXYZ"},
         // Blanks inside a text are its own; blanks at its ends are not.
-        {"AB    CD", "", "XXXXXXXXXXXXXXXXXXXXXXX", "AB    CDXXXXXXXXXXXXXXXX"},
+        {"XXXXXXXXXXXXXXXXXXXXXXX", "", "CD    EF", "XXXXXXXXXXXXXXXXCD    EF"},
         {"AB  ", "", "  CD", "AB                    CD"},
-        // Centre text gives way to the left text and keeps its cells from the right one.
-        {"<LEFT", "CENTRE TEXT", "RIGHT SIDE>", "<LEFT CENTRE TEXTT SIDE>"},
+        // The centre text takes what the sides leave.
+        {"<LEFT", "CENTRE TEXT", "RIGHT SIDE>", "<LEFT CENTRE RIGHT SIDE>"},
     };
     for (const Case& c : cases) {
         cdu::PageView page;
