@@ -24,6 +24,24 @@ inline std::string readFile(const std::string& path) {
     return s.str();
 }
 
+// Appends what arrives on a socket to `text` until done(text) holds, the peer closes or 20 s
+// have passed.
+template <class Done>
+void receiveUntil(platform::SocketHandle socket, std::string& text, Done done) {
+    auto end = std::chrono::steady_clock::now() + 20s;
+    while (!done(text) && std::chrono::steady_clock::now() < end) {
+        if (!platform::waitReadable(socket, 100)) {
+            continue;
+        }
+        char buffer[4096];
+        long n = platform::receiveBytes(socket, buffer, sizeof buffer);
+        if (n <= 0) {
+            break;
+        }
+        text.append(buffer, static_cast<std::size_t>(n));
+    }
+}
+
 // Runs tavisk-cdu with a port of its own choice; the test plays the gauge.
 class CduProgram {
   public:
@@ -89,19 +107,9 @@ class CduProgram {
     // Reads until `count` NUL-terminated texts came, or 20 s.
     std::string keys(int count) {
         std::string got;
-        auto end = std::chrono::steady_clock::now() + 20s;
-        while (std::count(got.begin(), got.end(), '\0') < count &&
-               std::chrono::steady_clock::now() < end) {
-            if (!platform::waitReadable(client, 100)) {
-                continue;
-            }
-            char buffer[256];
-            long n = platform::receiveBytes(client, buffer, sizeof buffer);
-            if (n <= 0) {
-                break;
-            }
-            got.append(buffer, static_cast<std::size_t>(n));
-        }
+        receiveUntil(client, got, [count](const std::string& text) {
+            return std::count(text.begin(), text.end(), '\0') >= count;
+        });
         return got;
     }
 

@@ -13,6 +13,7 @@
 
 #include "cdu/web_server.h"
 #include "platform/net.h"
+#include "tests/cdu/cdu_program.h"
 #include "tests/cdu/event_stream.h"
 
 namespace {
@@ -104,18 +105,9 @@ class RawConnection {
 
     // Reads until the text holds `part` or the peer closes, for up to 20 s.
     std::string readUntil(const std::string& part) {
-        auto end = std::chrono::steady_clock::now() + 20s;
-        while (text.find(part) == std::string::npos && std::chrono::steady_clock::now() < end) {
-            if (!platform::waitReadable(socket, 100)) {
-                continue;
-            }
-            char buffer[4096];
-            long n = platform::receiveBytes(socket, buffer, sizeof buffer);
-            if (n <= 0) {
-                break;
-            }
-            text.append(buffer, static_cast<std::size_t>(n));
-        }
+        cdutest::receiveUntil(socket, text, [&part](const std::string& received) {
+            return received.find(part) != std::string::npos;
+        });
         return text;
     }
 
