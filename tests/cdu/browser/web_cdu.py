@@ -165,6 +165,7 @@ class Browser:
         try:
             self.driver = webdriver.Chrome(service=service, options=options)
         except WebDriverException as error:
+            shutil.rmtree(self.profile, ignore_errors=True)
             raise Failure("Chromium did not start: %s" % error.msg) from error
         self.driver.set_script_timeout(30)
         self.url = url
