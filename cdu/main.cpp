@@ -1,5 +1,6 @@
 // tavisk-cdu: stands in for the phone server. Accepts the gauge's connection on 127.0.0.1,
-// shows each page message as a CDU screen and sends the key words typed on standard input.
+// shows each page message as a CDU screen and sends the key words typed on standard input;
+// with --web it also serves the CDU as a web page whose keys go to the gauge too.
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
@@ -11,9 +12,11 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "cdu/page_view.h"
+#include "cdu/web_server.h"
 #include "platform/net.h"
 #include "platform/terminal.h"
 
@@ -30,12 +33,18 @@ struct Options {
     int keyPauseMs = 100;
     bool colours = true;
     bool once = false;
+    bool web = false;
+    cdu::WebAddress webAddress;
 };
+
+// Keys from the browsers waiting for the gauge; more are refused.
+constexpr std::size_t kMaxWaitingKeys = 64;
 
 void usage(std::FILE* out) {
     std::fputs(
         "usage: tavisk-cdu [--port 3001] [--look airbus|boeing] [--keys \"WORD WORD ...\"]\n"
         "                  [--key-pause MS] [--dump] [--exit-after S] [--once] [--no-colour]\n"
+        "                  [--web [ADDR:]PORT]\n"
         "  Listens on 127.0.0.1 for the gauge, shows its pages and sends the key words typed\n"
         "  on standard input (several per line; req_page asks for the page again).\n"
         "  --keys       key words sent once the gauge's first page has arrived\n"
@@ -43,7 +52,9 @@ void usage(std::FILE* out) {
         "  --dump       print every raw message received, one per line, instead of the screen\n"
         "  --exit-after end after S seconds\n"
         "  --once       end when the gauge's first connection closes\n"
-        "  --port 0     picks a free port (printed on standard error)\n",
+        "  --port 0     picks a free port (printed on standard error)\n"
+        "  --web        also serves the CDU as a web page on ADDR:PORT (ADDR 127.0.0.1 unless\n"
+        "               given; PORT 0 picks a free port); its address goes to standard error\n",
         out);
 }
 
@@ -101,6 +112,9 @@ bool parseArgs(int argc, char** argv, Options& o) {
                    number >= 0 && number < 1e7) {
             o.exitAfter = number;
             ++i;
+        } else if (a == "--web" && hasValue && cdu::parseWebAddress(argv[i + 1], o.webAddress)) {
+            o.web = true;
+            ++i;
         } else if (a == "--dump") {
             o.dump = true;
         } else if (a == "--once") {
@@ -122,7 +136,8 @@ struct Shared {
     bool quit = false;  // end of input on a terminal (Ctrl-D)
     bool stdinDone = false;
     bool closed = false;  // the gauge's connection ended
-    int pages = 0;        // messages on the current connection
+    bool gaugeOnline = false;
+    int pages = 0;  // messages on the current connection
 };
 
 // Reads key words until the input ends. A closed or redirected input just stops the reader;
@@ -145,10 +160,18 @@ void readInput(std::shared_ptr<Shared> shared, bool terminal) {
 
 class Display {
   public:
-    Display(const Options& o, bool terminal)
-        : look(o.look), dump(o.dump), colours(o.colours && terminal), clear(terminal) {}
+    Display(const Options& o, bool terminal, cdu::WebServer* web, std::string webUrl)
+        : look(o.look),
+          dump(o.dump),
+          colours(o.colours && terminal),
+          clear(terminal),
+          web(web),
+          webUrl(std::move(webUrl)) {}
 
     void show(const std::string& message) {
+        if (web != nullptr) {
+            web->showPage(message);
+        }
         if (dump) {
             std::string line = message;
             for (char& c : line) {
@@ -173,6 +196,9 @@ class Display {
                                    : "keys: A-Z 0-9 space slash clear del lsk1-6 rsk1-6 initref "
                                      "legs rte deparr prog menu next prev req_page\n",
                                stdout);
+                    if (!webUrl.empty()) {
+                        std::fprintf(stdout, "web CDU: %s\n", webUrl.c_str());
+                    }
                 }
             } else {
                 std::fprintf(stdout, "(not a page of this look) %s\n", message.c_str());
@@ -186,6 +212,8 @@ class Display {
     bool dump;
     bool colours;
     bool clear;
+    cdu::WebServer* web;
+    std::string webUrl;
 };
 
 // Collects the NUL-terminated messages of one connection until it ends.
@@ -241,10 +269,42 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "tavisk-cdu: listening on 127.0.0.1:%u, %s look\n", port,
                  options.look == cdu::Look::Airbus ? "airbus" : "boeing");
 
+    auto shared = std::make_shared<Shared>();
+    std::unique_ptr<cdu::WebServer> web;
+    std::string webUrl;
+    if (options.web) {
+        web = std::make_unique<cdu::WebServer>(options.look, [shared](const std::string& word) {
+            std::lock_guard<std::mutex> lock(shared->m);
+            if (!shared->gaugeOnline) {
+                return cdu::KeyResult::NoGauge;
+            }
+            if (shared->typed.size() >= kMaxWaitingKeys) {
+                return cdu::KeyResult::Busy;
+            }
+            shared->typed.push_back(word);
+            shared->wake.notify_all();
+            return cdu::KeyResult::Queued;
+        });
+        std::string error;
+        if (!web->start(options.webAddress, error)) {
+            std::fprintf(stderr, "tavisk-cdu: %s\n", error.c_str());
+            platform::closeSocket(listener);
+            platform::netCleanup();
+            return 1;
+        }
+        webUrl = "http://" + options.webAddress.host + ":" + std::to_string(web->port()) + "/";
+        std::fprintf(stderr, "tavisk-cdu: web CDU on %s\n", webUrl.c_str());
+        if (!cdu::isLoopbackHost(options.webAddress.host)) {
+            std::fprintf(stderr,
+                         "tavisk-cdu: warning: the web CDU listens on %s: anyone on that network "
+                         "can press the keys\n",
+                         options.webAddress.host.c_str());
+        }
+    }
+
     bool interactive = platform::stdinIsTerminal();
     bool colourTerminal = platform::enableTerminalColours();
-    Display display(options, colourTerminal);
-    auto shared = std::make_shared<Shared>();
+    Display display(options, colourTerminal, web.get(), webUrl);
     // Detached: a read that never returns must not keep the program alive.
     std::thread(readInput, shared, interactive).detach();
 
@@ -272,6 +332,10 @@ int main(int argc, char** argv) {
             std::lock_guard<std::mutex> lock(shared->m);
             shared->closed = false;
             shared->pages = 0;
+            shared->gaugeOnline = true;
+        }
+        if (web) {
+            web->gaugeConnected(true);
         }
         std::thread receiver(receive, connection, std::ref(*shared), std::ref(display));
         const Clock::time_point connectedAt = Clock::now();
@@ -303,7 +367,11 @@ int main(int argc, char** argv) {
             lock.lock();
             shared->wake.wait_for(lock, std::chrono::milliseconds(20));
         }
+        shared->gaugeOnline = false;
         lock.unlock();
+        if (web) {
+            web->gaugeConnected(false);
+        }
         platform::shutdownSocket(connection);
         receiver.join();
         platform::closeSocket(connection);
@@ -315,6 +383,7 @@ int main(int argc, char** argv) {
         }
     }
     platform::closeSocket(listener);
+    web.reset();
     platform::netCleanup();
     std::fflush(stdout);
     std::fflush(stderr);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <iterator>
 #include <vector>
 
 namespace cdu {
@@ -123,21 +124,10 @@ bool parseBoeing(std::string_view m, PageView& out) {
     return true;
 }
 
-// Code page 1252 bytes as UTF-8; the phone's '@' is the degree sign.
 std::string display(std::string_view text) {
     std::string out;
     for (char c : text) {
-        auto b = static_cast<unsigned char>(c);
-        if (c == '@') {
-            out += "\xC2\xB0";
-        } else if (b < 0x20 || (b >= 0x80 && b < 0xA0) || b == 0x7F) {
-            out += '?';
-        } else if (b >= 0xA0) {
-            out += static_cast<char>(0xC0 | (b >> 6));
-            out += static_cast<char>(0x80 | (b & 0x3F));
-        } else {
-            out += c;
-        }
+        out += glyph(c);
     }
     return out;
 }
@@ -211,6 +201,20 @@ std::string row(const Piece& left, const Piece& centre, const Piece& right, std:
 
 }  // namespace
 
+std::string glyph(char c) {
+    auto b = static_cast<unsigned char>(c);
+    if (c == '@') {
+        return "\xC2\xB0";
+    }
+    if (b < 0x20 || (b >= 0x80 && b < 0xA0) || b == 0x7F) {
+        return "?";
+    }
+    if (b >= 0xA0) {
+        return {static_cast<char>(0xC0 | (b >> 6)), static_cast<char>(0x80 | (b & 0x3F))};
+    }
+    return std::string(1, c);
+}
+
 bool parsePage(std::string_view message, Look look, PageView& out) {
     if (message.substr(0, 5) != "PAGE:") {
         return false;
@@ -264,6 +268,27 @@ std::string keyMessage(Look look, std::string_view word) {
     text += '_';
     text += word;
     return text;
+}
+
+bool isKeyWord(Look look, std::string_view word) {
+    static constexpr std::string_view kAirbus[] = {"INIT", "DIR",     "FPLN", "RADNAV", "DATA",
+                                                   "MENU", "AIRPORT", "UP",   "DOWN"};
+    static constexpr std::string_view kBoeing[] = {"del",  "initref", "legs", "rte", "deparr",
+                                                   "prog", "menu",    "next", "prev"};
+    if (word.size() == 1) {
+        char c = word[0];
+        return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.';
+    }
+    if (word.size() == 4 && (word.substr(0, 3) == "lsk" || word.substr(0, 3) == "rsk")) {
+        return word[3] >= '1' && word[3] <= '6';
+    }
+    if (word == "clear" || word == "space" || word == "slash") {
+        return true;
+    }
+    if (look == Look::Airbus) {
+        return std::find(std::begin(kAirbus), std::end(kAirbus), word) != std::end(kAirbus);
+    }
+    return std::find(std::begin(kBoeing), std::end(kBoeing), word) != std::end(kBoeing);
 }
 
 }  // namespace cdu

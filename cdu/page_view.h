@@ -36,4 +36,12 @@ std::string renderScreen(const PageView& page, Look look, bool colours);
 // "req_page" stays as it is.
 std::string keyMessage(Look look, std::string_view word);
 
+// A word that a key of the look's unit sends: its function keys, lsk1-6 and rsk1-6, clear,
+// space, slash and the characters of its keyboard (A-Z, 0-9 and the decimal point).
+bool isKeyWord(Look look, std::string_view word);
+
+// One byte of a page text as UTF-8: code page 1252, '@' (the phone's degree sign) as a degree
+// sign, control bytes as '?'.
+std::string glyph(char c);
+
 }  // namespace cdu

@@ -7,6 +7,8 @@ packages=(
     libgtest-dev libgmock-dev googletest libbenchmark-dev
     g++-mingw-w64-i686-posix binutils-mingw-w64-i686 mingw-w64-i686-dev
     libgtk-3-dev xvfb xauth
+    libcpp-httplib-dev
+    chromium chromium-driver python3-selenium fonts-dejavu-core
 )
 
 missing=()

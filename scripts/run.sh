@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The main job: builds if needed, then runs the CDU server stand-in in this terminal and the
-# simulator stand-in with the gauge library behind it. Type key words at the CDU prompt.
+# simulator stand-in with the gauge library behind it. Type key words at the CDU prompt, or
+# use the web CDU it serves at http://127.0.0.1:3002/.
 #   scripts/run.sh [airbus|boeing] [extra tavisk-sim options...]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -25,4 +26,7 @@ fi
 simulator=$!
 trap 'kill $simulator 2>/dev/null || true; wait $simulator 2>/dev/null || true' EXIT
 echo "Simulator stand-in running (log: $log). Type key words (MENU, INIT, DATA, lsk1, A, clear ...); Ctrl-D ends." >&2
-"$bin/tavisk-cdu" --port 3001 --look "$look"
+# The same CDU in a browser; TAVISK_WEB=ADDR:PORT serves it elsewhere (0.0.0.0:3002: a tablet).
+web="${TAVISK_WEB:-127.0.0.1:3002}"
+echo "Web CDU: open http://${web}/ in a browser (mouse, touch or keyboard)." >&2
+"$bin/tavisk-cdu" --port 3001 --look "$look" --web "$web"

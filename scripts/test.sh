@@ -17,6 +17,8 @@ for preset in dev asan tsan; do
         ctest --preset "$preset"; then
         status=1
     fi
+    # The web CDU's click-to-drawn latency, measured by its browser test.
+    cat build/"$preset"/tests/cdu/browser_*/latency.txt 2>/dev/null || true
 done
 
 echo "=== mingw-i686: cross build"

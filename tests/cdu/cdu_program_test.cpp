@@ -2,118 +2,16 @@
 // line and on standard input (which may be a pipe, empty or closed), and ends when told.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <chrono>
-#include <cstdio>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <thread>
 
-#include "platform/net.h"
+#include "tests/cdu/cdu_program.h"
 
 namespace {
 
 using namespace std::chrono_literals;
-
-std::string readFile(const std::string& path) {
-    std::ifstream in(path);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-// Runs tavisk-cdu with a port of its own choice; the test plays the gauge.
-class CduProgram {
-  public:
-    CduProgram(const std::string& arguments, const std::string& input) {
-        errors = ::testing::TempDir() + "cdu_stderr_" + std::to_string(++counter) + ".txt";
-        std::remove(errors.c_str());
-        std::string command =
-            input + " exec " TAVISK_CDU_PATH " --port 0 " + arguments + " 2>" + errors;
-        output = ::popen(command.c_str(), "r");
-    }
-    ~CduProgram() {
-        if (client != platform::kInvalidSocket) {
-            platform::closeSocket(client);
-        }
-        finish();
-    }
-
-    // Connects as the gauge once the program has said where it listens.
-    bool connect() {
-        auto end = std::chrono::steady_clock::now() + 20s;
-        std::string marker = "listening on 127.0.0.1:";
-        while (std::chrono::steady_clock::now() < end) {
-            std::string text = readFile(errors);
-            std::size_t at = text.find(marker);
-            if (at != std::string::npos && text.find(',', at) != std::string::npos) {
-                int port = std::stoi(text.substr(at + marker.size()));
-                uint32_t loopback = 0;
-                client = platform::openTcpSocket();
-                return platform::resolveIpv4("127.0.0.1", loopback) &&
-                       platform::connectIpv4(client, loopback, static_cast<uint16_t>(port));
-            }
-            std::this_thread::sleep_for(10ms);
-        }
-        return false;
-    }
-
-    // Something came from the program within the time.
-    bool anythingWithin(int timeoutMs) { return platform::waitReadable(client, timeoutMs); }
-
-    bool send(const std::string& bytes) {
-        return platform::sendBytes(client, bytes.data(), bytes.size()) ==
-               static_cast<long>(bytes.size());
-    }
-
-    // Reads until `count` NUL-terminated texts came, or 20 s.
-    std::string keys(int count) {
-        std::string got;
-        auto end = std::chrono::steady_clock::now() + 20s;
-        while (std::count(got.begin(), got.end(), '\0') < count &&
-               std::chrono::steady_clock::now() < end) {
-            if (!platform::waitReadable(client, 100)) {
-                continue;
-            }
-            char buffer[256];
-            long n = platform::receiveBytes(client, buffer, sizeof buffer);
-            if (n <= 0) {
-                break;
-            }
-            got.append(buffer, static_cast<std::size_t>(n));
-        }
-        return got;
-    }
-
-    void hangUp() {
-        platform::closeSocket(client);
-        client = platform::kInvalidSocket;
-    }
-
-    // Standard output up to the program's end, and its exit status.
-    std::string finish() {
-        std::string text;
-        if (output != nullptr) {
-            char buffer[4096];
-            std::size_t n;
-            while ((n = std::fread(buffer, 1, sizeof buffer, output)) > 0) {
-                text.append(buffer, n);
-            }
-            status = ::pclose(output);
-            output = nullptr;
-        }
-        return text;
-    }
-
-    int status = -1;
-
-  private:
-    static inline int counter = 0;
-    std::string errors;
-    std::FILE* output = nullptr;
-    platform::SocketHandle client = platform::kInvalidSocket;
-};
+using cdutest::CduProgram;
 
 const std::string kPage = "PAGE:MENU:::" + std::string(":#00FF00!<FMC") + ":#00FF00!" +
                           ":#00FF00!:#00FF00!:#00FF00!:#00FF00!:#00FF00!:#00FF00!:#00FF00!" +
@@ -159,7 +57,8 @@ TEST(CduProgram, EndsAfterItsTimeWithStandardInputClosed) {
 
 TEST(CduProgram, RefusesUnknownOptions) {
     for (const char* arguments :
-         {"--look airline", "--port 70000", "--exit-after soon", "--what"}) {
+         {"--look airline", "--port 70000", "--exit-after soon", "--what", "--web", "--web :3002",
+          "--web 127.0.0.1:70000", "--web localhost:port"}) {
         CduProgram cdu(arguments, "</dev/null");
         EXPECT_EQ(cdu.finish(), "");
         EXPECT_NE(cdu.status, 0) << arguments;

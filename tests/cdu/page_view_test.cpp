@@ -85,4 +85,36 @@ TEST(CduPageView, KeyMessagesCarryTheLookLetter) {
     EXPECT_EQ(cdu::keyMessage(cdu::Look::Boeing, "req_page"), "req_page");
 }
 
+TEST(CduPageView, KeyWordsAreThoseOfTheLooksUnit) {
+    struct Case {
+        const char* word;
+        bool airbus;
+        bool boeing;
+    };
+    const Case cases[] = {
+        {"A", true, true},        {"Z", true, true},        {"0", true, true},
+        {"9", true, true},        {".", true, true},        {"clear", true, true},
+        {"space", true, true},    {"slash", true, true},    {"lsk1", true, true},
+        {"rsk6", true, true},     {"INIT", true, false},    {"DIR", true, false},
+        {"FPLN", true, false},    {"RADNAV", true, false},  {"DATA", true, false},
+        {"MENU", true, false},    {"AIRPORT", true, false}, {"UP", true, false},
+        {"DOWN", true, false},    {"del", false, true},     {"initref", false, true},
+        {"legs", false, true},    {"rte", false, true},     {"deparr", false, true},
+        {"prog", false, true},    {"menu", false, true},    {"next", false, true},
+        {"prev", false, true},    {"", false, false},       {"a", false, false},
+        {"/", false, false},      {" ", false, false},      {"-", false, false},
+        {"\xB0", false, false},   {"lsk0", false, false},   {"lsk7", false, false},
+        {"lsk", false, false},    {"lsk12", false, false},  {"Lsk1", false, false},
+        {"CLEAR", false, false},  {"clear ", false, false}, {"req_page", false, false},
+        {"btnA_A", false, false}, {"init", false, false},   {"AIRPORTS", false, false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(cdu::isKeyWord(cdu::Look::Airbus, c.word), c.airbus) << "airbus " << c.word;
+        EXPECT_EQ(cdu::isKeyWord(cdu::Look::Boeing, c.word), c.boeing) << "boeing " << c.word;
+    }
+    // A word with a NUL in it is not the word before the NUL.
+    EXPECT_FALSE(cdu::isKeyWord(cdu::Look::Airbus, std::string("A\0", 2)));
+    EXPECT_FALSE(cdu::isKeyWord(cdu::Look::Boeing, std::string("del\0x", 5)));
+}
+
 }  // namespace

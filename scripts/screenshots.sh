@@ -1,0 +1,14 @@
+#!/usr/bin/env bash
+# Takes the README's pictures of the web CDU: each look's flight plan page (Airbus F-PLN,
+# Boeing LEGS) and its KSEA airport page, in Chromium with the stand-ins flying the built-in
+# plan, into docs/screenshots/. Needs port 3001 free (stop scripts/run.sh first).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+bash scripts/install-deps.sh
+cmake --preset release > /dev/null
+cmake --build --preset release --target TaviskMobile tavisk-sim tavisk-cdu
+
+bin=build/release/bin
+/usr/bin/python3 tests/cdu/browser/screenshots.py --sim "$bin/tavisk-sim" --cdu "$bin/tavisk-cdu" \
+    --library "$bin/libTaviskMobile.so" --out docs/screenshots --work build/release/screenshots

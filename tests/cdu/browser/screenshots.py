@@ -1,0 +1,67 @@
+#!/usr/bin/python3
+"""Screenshots of the web CDU for the README, taken in Chromium with the stand-ins flying the
+built-in plan: each look's flight plan page (Airbus F-PLN, Boeing LEGS) and its KSEA airport
+page.
+
+usage: screenshots.py --sim SIM --cdu CDU --library LIB --out DIR --work DIR
+"""
+
+import argparse
+import os
+import re
+import sys
+import time
+
+from selenium.webdriver.common.by import By
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import web_cdu  # noqa: E402
+
+# (file, keys pressed, title waited for or None): a page without a title to wait for is taken
+# once the gauge has had time to draw it.
+SCENES = {
+    "airbus": [
+        ("airbus-fpln.png", ["FPLN"], None),
+        ("airbus-airport.png", ["DATA", "K", "S", "E", "A", "lsk1"], "KSEA AIRPORT"),
+    ],
+    "boeing": [
+        ("boeing-legs.png", ["legs"], None),
+        ("boeing-airport.png", ["menu", "rsk1", "K", "S", "E", "A", "lsk1"], "KSEA AIRPORT"),
+    ],
+}
+
+
+def title(rows):
+    return re.sub(r"\s+\d+/\d+$", "", rows[0].strip())
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    for option in ("--sim", "--cdu", "--library", "--out", "--work"):
+        parser.add_argument(option, required=True)
+    args = parser.parse_args()
+    os.makedirs(args.out, exist_ok=True)
+    for look, scenes in SCENES.items():
+        work = os.path.abspath(os.path.join(args.work, look))
+        with web_cdu.StandIns(args.sim, args.cdu, args.library, look, work,
+                              ["--speed", "300"]) as stand_ins:
+            # The flight plan pages need the gauge's first sync of the plan.
+            web_cdu.wait_until("the plan mirrored by the gauge", lambda: "Must request information"
+                               " for departure" in stand_ins.text("sim.err"))
+            browser = web_cdu.Browser(stand_ins.url, work, 700, 1100)
+            try:
+                for name, keys, wanted in scenes:
+                    browser.press(*keys)
+                    if wanted:
+                        browser.wait_rows(wanted, lambda r, w=wanted: title(r) == w)
+                    time.sleep(1.5)
+                    path = os.path.join(args.out, name)
+                    browser.driver.find_element(By.ID, "cdu").screenshot(path)
+                    print("%s: %s" % (path, title(browser.rows()) or "(no title)"))
+            finally:
+                browser.close()
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

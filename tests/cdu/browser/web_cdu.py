@@ -1,0 +1,223 @@
+"""Runs the stand-ins with the web CDU and drives Debian's Chromium through Selenium.
+
+Shared by the browser test and the screenshot script. Everything runs on loopback: tavisk-cdu
+takes the gauge on port 3001 and serves the web CDU on a free port; tavisk-sim loads the gauge
+library and connects to it.
+"""
+
+import os
+import re
+import shutil
+import subprocess
+import tempfile
+import time
+
+from selenium import webdriver
+from selenium.common.exceptions import WebDriverException
+from selenium.webdriver.chrome.service import Service
+from selenium.webdriver.common.by import By
+
+CHROMIUM = "/usr/bin/chromium"
+CHROMEDRIVER = "/usr/bin/chromedriver"
+# The machine's network is closed: no background traffic, no sandbox as root, a fresh profile.
+CHROMIUM_FLAGS = [
+    "--headless",
+    "--no-sandbox",
+    "--disable-gpu",
+    "--disable-quic",
+    "--no-first-run",
+    "--disable-background-networking",
+    "--disable-component-update",
+    "--disable-sync",
+    "--force-device-scale-factor=1",
+]
+
+ROWS = 14
+COLUMNS = 24
+
+
+class Failure(Exception):
+    pass
+
+
+def wait_until(what, check, timeout=30.0, interval=0.05):
+    """Polls check() until it returns a true value, which it returns; fails after timeout."""
+    end = time.monotonic() + timeout
+    while True:
+        value = check()
+        if value:
+            return value
+        if time.monotonic() > end:
+            raise Failure("timed out waiting for " + what)
+        time.sleep(interval)
+
+
+class StandIns:
+    """tavisk-cdu with --web and --dump, then tavisk-sim with the gauge library (Debug on)."""
+
+    def __init__(self, sim, cdu, library, look, work, sim_options=()):
+        self.sim_path, self.cdu_path, self.library = sim, cdu, library
+        self.look, self.work, self.sim_options = look, work, list(sim_options)
+        self.cdu = self.sim = None
+        self.url = None
+
+    def __enter__(self):
+        shutil.rmtree(self.work, ignore_errors=True)
+        os.makedirs(os.path.join(self.work, "home"))
+        registry = os.path.join(self.work, "registry.ini")
+        with open(registry, "w") as f:
+            f.write("[HKEY_CURRENT_USER\\SOFTWARE\\Orrimel\\TaviskMobile\\1.0]\nDebug=1\n")
+        env = dict(os.environ)
+        env.update(
+            TAVISK_REGISTRY_FILE=registry,
+            HOME=os.path.join(self.work, "home"),
+            XDG_DOCUMENTS_DIR=os.path.join(self.work, "documents"),
+        )
+        self.cdu = subprocess.Popen(
+            [self.cdu_path, "--port", "3001", "--look", self.look, "--dump",
+             "--web", "127.0.0.1:0", "--exit-after", "900", "--once"],
+            stdin=subprocess.DEVNULL,
+            stdout=open(self.path("cdu.out"), "wb"),
+            stderr=open(self.path("cdu.err"), "wb"),
+            env=env,
+        )
+        try:
+            self.url = wait_until("tavisk-cdu's web address", self._web_address, timeout=20)
+            self.sim = subprocess.Popen(
+                [self.sim_path, "--gauge", self.library, "--look", self.look] + self.sim_options,
+                stdin=subprocess.DEVNULL,
+                stdout=open(self.path("sim.out"), "wb"),
+                stderr=open(self.path("sim.err"), "wb"),
+                env=env,
+            )
+        except BaseException:
+            self.__exit__(None, None, None)
+            raise
+        return self
+
+    def __exit__(self, kind, value, trace):
+        """Ends the host as an interrupted session would; tavisk-cdu then ends by itself when
+        the gauge's connection closes. Either ending with an error is a failure."""
+        codes = {}
+        for name, process, grace in (("tavisk-sim", self.sim, True), ("tavisk-cdu", self.cdu, False)):
+            if process is None:
+                continue
+            if grace and process.poll() is None:
+                process.terminate()
+            try:
+                codes[name] = process.wait(timeout=30)
+            except subprocess.TimeoutExpired:
+                process.kill()
+                process.wait()
+                codes[name] = "still running after 30 s"
+        failed = {name: code for name, code in codes.items() if code != 0}
+        if failed and kind is None:
+            raise Failure("stand-ins ended with %s\n%s" % (failed, self.logs()))
+        return False
+
+    def path(self, name):
+        return os.path.join(self.work, name)
+
+    def text(self, name):
+        try:
+            with open(self.path(name), "rb") as f:
+                return f.read().decode("latin-1")
+        except FileNotFoundError:
+            return ""
+
+    def _web_address(self):
+        if self.cdu.poll() is not None:
+            raise Failure("tavisk-cdu ended: " + self.text("cdu.err"))
+        found = re.search(r"web CDU on (http://127\.0\.0\.1:\d+/)", self.text("cdu.err"))
+        return found.group(1) if found else None
+
+    def keys_received(self):
+        """The key messages the gauge logged, in order."""
+        return re.findall(r"^Input received: (.*)$", self.text("sim.err"), re.M)
+
+    def messages(self, prefix):
+        """The page messages tavisk-cdu received that start with prefix, in order."""
+        return [m for m in self.text("cdu.out").split("\n") if m.startswith(prefix)]
+
+    def logs(self):
+        return "".join(
+            "---- %s\n%s\n" % (name, self.text(name)[-3000:])
+            for name in ("cdu.err", "sim.err")
+        )
+
+
+class Browser:
+    """One Chromium with the web CDU open."""
+
+    def __init__(self, url, work, width=1000, height=1100):
+        for program in (CHROMIUM, CHROMEDRIVER):
+            if not os.access(program, os.X_OK):
+                raise Failure(program + " is missing: install chromium and chromium-driver")
+        self.profile = tempfile.mkdtemp(prefix="chromium-profile-", dir=work)
+        options = webdriver.ChromeOptions()
+        options.binary_location = CHROMIUM
+        for flag in CHROMIUM_FLAGS:
+            options.add_argument(flag)
+        options.add_argument("--user-data-dir=" + self.profile)
+        options.add_argument("--window-size=%d,%d" % (width, height))
+        service = Service(executable_path=CHROMEDRIVER,
+                          log_path=os.path.join(work, "chromedriver.log"))
+        try:
+            self.driver = webdriver.Chrome(service=service, options=options)
+        except WebDriverException as error:
+            shutil.rmtree(self.profile, ignore_errors=True)
+            raise Failure("Chromium did not start: %s" % error.msg) from error
+        self.driver.set_script_timeout(30)
+        self.url = url
+        self.open()
+
+    def open(self):
+        self.driver.get(self.url)
+        wait_until("the CDU page", lambda: len(self.driver.find_elements(By.CSS_SELECTOR,
+                                                                            "#screen .cell")))
+
+    def close(self):
+        try:
+            self.driver.quit()
+        finally:
+            shutil.rmtree(self.profile, ignore_errors=True)
+
+    def rows(self):
+        """The screen as 14 texts of 24 characters (a blank where no text is)."""
+        return self.driver.execute_script(
+            "return Array.from(document.querySelectorAll('#screen .row')).map(r =>"
+            " Array.from(r.children).map(c => c.textContent || ' ').join(''));")
+
+    def screen(self):
+        return "\n".join("|%s|" % row for row in self.rows())
+
+    def wait_rows(self, what, check, timeout=30.0):
+        """Waits until check(rows) holds; fails with the screen shown."""
+        try:
+            return wait_until(what, lambda: check(self.rows()), timeout)
+        except Failure as error:
+            raise Failure("%s; the screen:\n%s" % (error, self.screen())) from None
+
+    def colours(self, row):
+        """The drawn colour of each cell of a row, as #RRGGBB."""
+        values = self.driver.execute_script(
+            "return Array.from(document.querySelectorAll('#screen .row')[arguments[0]]"
+            ".children).map(c => getComputedStyle(c).color);", row)
+        out = []
+        for value in values:
+            r, g, b = (int(x) for x in re.findall(r"\d+", value)[:3])
+            out.append("#%02X%02X%02X" % (r, g, b))
+        return out
+
+    def key(self, word):
+        return self.driver.find_element(By.CSS_SELECTOR, 'button[data-key="%s"]' % word)
+
+    def press(self, *words):
+        for word in words:
+            self.key(word).click()
+
+    def status(self):
+        return self.driver.find_element(By.ID, "status").text
+
+    def screenshot(self, path):
+        self.driver.save_screenshot(path)

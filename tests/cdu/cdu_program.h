@@ -1,0 +1,145 @@
+// Runs tavisk-cdu as a program for the tests, which play the gauge on its port.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+
+#include "platform/net.h"
+
+namespace cdutest {
+
+using namespace std::chrono_literals;
+
+inline std::string readFile(const std::string& path) {
+    std::ifstream in(path);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+// Appends what arrives on a socket to `text` until done(text) holds, the peer closes or 20 s
+// have passed.
+template <class Done>
+void receiveUntil(platform::SocketHandle socket, std::string& text, Done done) {
+    auto end = std::chrono::steady_clock::now() + 20s;
+    while (!done(text) && std::chrono::steady_clock::now() < end) {
+        if (!platform::waitReadable(socket, 100)) {
+            continue;
+        }
+        char buffer[4096];
+        long n = platform::receiveBytes(socket, buffer, sizeof buffer);
+        if (n <= 0) {
+            break;
+        }
+        text.append(buffer, static_cast<std::size_t>(n));
+    }
+}
+
+// Runs tavisk-cdu with a port of its own choice; the test plays the gauge.
+class CduProgram {
+  public:
+    CduProgram(const std::string& arguments, const std::string& input) {
+        // Named by the test too: suites in other programs may run at the same time.
+        const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
+        std::string name =
+            test == nullptr ? "cdu" : std::string(test->test_suite_name()) + "_" + test->name();
+        std::replace(name.begin(), name.end(), '/', '_');
+        errors = ::testing::TempDir() + name + "_" + std::to_string(++counter) + ".stderr";
+        std::remove(errors.c_str());
+        std::string command =
+            input + " exec " TAVISK_CDU_PATH " --port 0 " + arguments + " 2>" + errors;
+        output = ::popen(command.c_str(), "r");
+    }
+    ~CduProgram() {
+        if (client != platform::kInvalidSocket) {
+            platform::closeSocket(client);
+        }
+        finish();
+    }
+
+    // Standard error so far.
+    std::string errorText() const { return readFile(errors); }
+
+    // Waits up to 20 s for standard error to hold `marker` followed by `end`; the port
+    // number right after the marker, or -1.
+    int portAfter(const std::string& marker, char end) const {
+        auto until = std::chrono::steady_clock::now() + 20s;
+        while (std::chrono::steady_clock::now() < until) {
+            std::string text = readFile(errors);
+            std::size_t at = text.find(marker);
+            if (at != std::string::npos && text.find(end, at) != std::string::npos) {
+                return std::stoi(text.substr(at + marker.size()));
+            }
+            std::this_thread::sleep_for(10ms);
+        }
+        return -1;
+    }
+
+    // Connects as the gauge once the program has said where it listens.
+    bool connect() {
+        int port = portAfter("listening on 127.0.0.1:", ',');
+        uint32_t loopback = 0;
+        if (port < 0 || !platform::resolveIpv4("127.0.0.1", loopback)) {
+            return false;
+        }
+        client = platform::openTcpSocket();
+        return platform::connectIpv4(client, loopback, static_cast<uint16_t>(port));
+    }
+
+    // The port of the web CDU once the program has said where it serves it, or -1.
+    int webPort() const { return portAfter("web CDU on http://127.0.0.1:", '/'); }
+
+    // Something came from the program within the time.
+    bool anythingWithin(int timeoutMs) { return platform::waitReadable(client, timeoutMs); }
+
+    bool send(const std::string& bytes) {
+        return platform::sendBytes(client, bytes.data(), bytes.size()) ==
+               static_cast<long>(bytes.size());
+    }
+
+    // Reads until `count` NUL-terminated texts came, or 20 s.
+    std::string keys(int count) {
+        std::string got;
+        receiveUntil(client, got, [count](const std::string& text) {
+            return std::count(text.begin(), text.end(), '\0') >= count;
+        });
+        return got;
+    }
+
+    void hangUp() {
+        platform::closeSocket(client);
+        client = platform::kInvalidSocket;
+    }
+
+    // Standard output up to the program's end, and its exit status.
+    std::string finish() {
+        std::string text;
+        if (output != nullptr) {
+            char buffer[4096];
+            std::size_t n;
+            while ((n = std::fread(buffer, 1, sizeof buffer, output)) > 0) {
+                text.append(buffer, n);
+            }
+            status = ::pclose(output);
+            output = nullptr;
+        }
+        return text;
+    }
+
+    int status = -1;
+
+  private:
+    static inline int counter = 0;
+    std::string errors;
+    std::FILE* output = nullptr;
+    platform::SocketHandle client = platform::kInvalidSocket;
+};
+
+}  // namespace cdutest
