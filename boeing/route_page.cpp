@@ -152,12 +152,7 @@ void BoeingFMC::routeSummaryKey(int key) {
             if (!planActive) {
                 break;
             }
-            if (exportFlightPlan()) {
-                clearScratchpad();
-                setMessage("FPLN EXPORTED");
-            } else {
-                setMessage("EXPORT FAILED");
-            }
+            exportAndReport();
             break;
         case fmc::k2R:
             if (typed) {

@@ -46,12 +46,7 @@ void FMC::renderDataIndex() {
 
 void FMC::dataIndexKey(int key) {
     if (key == k6L) {
-        if (exportFlightPlan()) {
-            clearScratchpad();
-            setMessage("FPLN EXPORTED");
-        } else {
-            setMessage("EXPORT FAILED");
-        }
+        exportAndReport();
         return;
     }
     if (isEmpty(scratchpad)) {
@@ -82,6 +77,15 @@ void FMC::dataIndexKey(int key) {
             return;
         default:
             return;
+    }
+}
+
+void FMC::exportAndReport() {
+    if (exportFlightPlan()) {
+        clearScratchpad();
+        setMessage("FPLN EXPORTED");
+    } else {
+        setMessage("EXPORT FAILED");
     }
 }
 

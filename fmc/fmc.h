@@ -158,6 +158,9 @@ class FMC {
     void vorRadioCallback(const nav::NavaidInfo& record);
     void adfRadioCallback(const nav::NavaidInfo& record);
 
+    // The export prompts: the plan file written, and the outcome on the message line (a file
+    // name typed in the scratchpad is used up on success).
+    void exportAndReport();
     // The airport identifier check of the lookup pages, and the details request that opens a
     // page through the callback once they are in (workingAirport, activity 7).
     AirportMatch checkAirportIdent(const char* entry);

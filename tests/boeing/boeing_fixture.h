@@ -11,8 +11,10 @@
 
 #include <cstdio>
 #include <cstring>
+#include <initializer_list>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "boeing/boeing_fmc.h"
@@ -99,6 +101,18 @@ class BoeingPages : public ::testing::Test {
     std::string data(int i) const { return look->getDataLine(i).text; }
     std::string label(int i) const { return look->getLabelLine(i).text; }
     std::string centre(int row) const { return look->getCentreLine(row - 1).text; }
+    // Each screen index's data or label line reads its text.
+    using Lines = std::initializer_list<std::pair<int, const char*>>;
+    void expectData(Lines lines) const {
+        for (const auto& [line, text] : lines) {
+            EXPECT_EQ(data(line), text) << "data line " << line;
+        }
+    }
+    void expectLabels(Lines lines) const {
+        for (const auto& [line, text] : lines) {
+            EXPECT_EQ(label(line), text) << "label line " << line;
+        }
+    }
     std::string pageNumber() const {
         return std::to_string(look->pageIndex + 1) + "/" + std::to_string(look->pageCount);
     }

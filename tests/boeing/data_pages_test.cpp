@@ -9,21 +9,23 @@ using boeingtest::BoeingPages;
 
 TEST_F(BoeingPages, DataIndexShowsTheApproachSettings) {
     draw(boeing::kDataIndexPage);
-    const std::pair<int, const char*> lines[] = {
-        {fmc::left(1), "<AIRPORT"}, {fmc::left(2), "<VOR"},  {fmc::left(3), "<NDB"},
-        {fmc::right(4), "1.0.0"},   {fmc::left(6), "<FPLN"}, {fmc::right(1), "---.---"},
-        {fmc::right(2), "---"},     {fmc::right(6), "OFF"},
-    };
-    for (const auto& [line, text] : lines) {
-        EXPECT_EQ(data(line), text) << line;
-    }
-    const std::pair<int, const char*> labels[] = {
-        {fmc::right(1), "ARRIVAL ILS"}, {fmc::right(2), "ILS COURSE"}, {fmc::right(4), "VERSION"},
-        {fmc::left(6), "EXPORT"},       {fmc::right(6), "AUTOTUNE"},
-    };
-    for (const auto& [line, text] : labels) {
-        EXPECT_EQ(label(line), text) << line;
-    }
+    expectData({
+        {fmc::left(1), "<AIRPORT"},
+        {fmc::left(2), "<VOR"},
+        {fmc::left(3), "<NDB"},
+        {fmc::right(4), "1.0.0"},
+        {fmc::left(6), "<FPLN"},
+        {fmc::right(1), "---.---"},
+        {fmc::right(2), "---"},
+        {fmc::right(6), "OFF"},
+    });
+    expectLabels({
+        {fmc::right(1), "ARRIVAL ILS"},
+        {fmc::right(2), "ILS COURSE"},
+        {fmc::right(4), "VERSION"},
+        {fmc::left(6), "EXPORT"},
+        {fmc::right(6), "AUTOTUNE"},
+    });
     look->ilsFrequency = 109.3f;
     look->ilsCourse = 0;
     look->autotuneOn = true;

@@ -23,14 +23,16 @@ TEST_F(BoeingPages, DepArrIndexNamesTheRoutesAirports) {
     EXPECT_EQ(pageNumber(), "1/1");
     EXPECT_EQ(centre(1), "----");
     EXPECT_EQ(centre(2), "----");
-    const std::pair<int, const char*> lines[] = {
-        {fmc::left(1), "<DEP"},   {fmc::right(1), "ARR>"}, {fmc::right(2), "ARR>"},
-        {fmc::left(5), "DEP"},    {fmc::right(5), "ARR"},  {fmc::left(6), "<----"},
-        {fmc::right(6), "---->"}, {fmc::left(2), ""},
-    };
-    for (const auto& [line, text] : lines) {
-        EXPECT_EQ(data(line), text) << line;
-    }
+    expectData({
+        {fmc::left(1), "<DEP"},
+        {fmc::right(1), "ARR>"},
+        {fmc::right(2), "ARR>"},
+        {fmc::left(5), "DEP"},
+        {fmc::right(5), "ARR"},
+        {fmc::left(6), "<----"},
+        {fmc::right(6), "---->"},
+        {fmc::left(2), ""},
+    });
     EXPECT_EQ(centre(5), "OTHER");
     setPlan(7, 1);
     draw(boeing::kDepArrIndexPage);

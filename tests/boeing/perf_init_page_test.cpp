@@ -13,24 +13,28 @@ TEST_F(BoeingPages, PerfInitShowsTheWeightsReadAtEachDrawing) {
     draw(boeing::kPerfInitPage, 2);
     EXPECT_STREQ(look->getTitle(), "PERF INIT");
     EXPECT_EQ(pageNumber(), "1/1");
-    const std::pair<int, const char*> lines[] = {
-        {fmc::left(1), "150.0/25.0%"},  {fmc::left(2), "30.0"},
-        {fmc::left(3), "120.0"},        {fmc::left(4), "--.-"},
-        {fmc::left(5), "50"},           {fmc::right(1), "33000"},
-        {fmc::right(2), "---\xB0/---"}, {fmc::right(5), "18000"},
-        {fmc::left(6), "<INDEX"},       {fmc::right(6), ""},
-    };
-    for (const auto& [line, text] : lines) {
-        EXPECT_EQ(data(line), text) << line;
-    }
-    const std::pair<int, const char*> labels[] = {
-        {fmc::left(1), "GW/CRZ CG"}, {fmc::left(2), "FUEL"},       {fmc::left(3), "ZFW"},
-        {fmc::left(4), "RESERVES"},  {fmc::left(5), "COST INDEX"}, {fmc::right(1), "CRZ ALT"},
-        {fmc::right(2), "CRZ WIND"}, {fmc::right(5), "TRANS ALT"},
-    };
-    for (const auto& [line, text] : labels) {
-        EXPECT_EQ(label(line), text) << line;
-    }
+    expectData({
+        {fmc::left(1), "150.0/25.0%"},
+        {fmc::left(2), "30.0"},
+        {fmc::left(3), "120.0"},
+        {fmc::left(4), "--.-"},
+        {fmc::left(5), "50"},
+        {fmc::right(1), "33000"},
+        {fmc::right(2), "---\xB0/---"},
+        {fmc::right(5), "18000"},
+        {fmc::left(6), "<INDEX"},
+        {fmc::right(6), ""},
+    });
+    expectLabels({
+        {fmc::left(1), "GW/CRZ CG"},
+        {fmc::left(2), "FUEL"},
+        {fmc::left(3), "ZFW"},
+        {fmc::left(4), "RESERVES"},
+        {fmc::left(5), "COST INDEX"},
+        {fmc::right(1), "CRZ ALT"},
+        {fmc::right(2), "CRZ WIND"},
+        {fmc::right(5), "TRANS ALT"},
+    });
     EXPECT_EQ(label(fmc::left(6)), kDashes);
     EXPECT_EQ(label(fmc::right(6)), kDashes);
 

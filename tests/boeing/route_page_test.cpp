@@ -17,13 +17,13 @@ TEST_F(BoeingPages, RouteWithoutAPlanAsksForOriginAndDestination) {
     draw(boeing::kRoutePage);
     EXPECT_STREQ(look->getTitle(), "RTE");
     EXPECT_EQ(pageNumber(), "1/2");
-    const std::pair<int, const char*> labels[] = {
-        {fmc::left(1), "ORIGIN"},   {fmc::right(1), "DEST"},  {fmc::left(2), "CO ROUTE"},
-        {fmc::right(2), "FLT NO."}, {fmc::left(3), "RUNWAY"}, {fmc::left(4), ""},
-        {fmc::right(4), "ROUTE"}};
-    for (const auto& [line, text] : labels) {
-        EXPECT_EQ(label(line), text) << line;
-    }
+    expectLabels({{fmc::left(1), "ORIGIN"},
+                  {fmc::right(1), "DEST"},
+                  {fmc::left(2), "CO ROUTE"},
+                  {fmc::right(2), "FLT NO."},
+                  {fmc::left(3), "RUNWAY"},
+                  {fmc::left(4), ""},
+                  {fmc::right(4), "ROUTE"}});
     EXPECT_EQ(data(fmc::left(1)), kBoxes);
     EXPECT_EQ(data(fmc::right(1)), kBoxes);
     EXPECT_EQ(data(fmc::left(2)), "-----");

@@ -24,10 +24,7 @@ label="boeing $mode"
 . "$(dirname "$0")/common.sh"
 fresh_work
 
-export HOME="$work/home"
-export XDG_DOCUMENTS_DIR="$work/documents"
-mkdir -p "$HOME" || exit 1
-plans="$XDG_DOCUMENTS_DIR/Prepar3D v3 Files"
+documents_in_work
 
 # The page message's data line $1 (0-11) of the current message.
 data_line() { message_text | awk -F: -v i="$1" '{ print $(5 + i) }'; }

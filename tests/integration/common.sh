@@ -70,6 +70,15 @@ wait_cdu_end() {
 }
 cdu_done() { ! kill -0 "$cdu_pid" 2>/dev/null; }
 
+# Keeps the home and the documents folder, where plans are exported, inside the work folder;
+# $plans is the plan folder there.
+documents_in_work() {
+    export HOME="$work/home"
+    export XDG_DOCUMENTS_DIR="$work/documents"
+    mkdir -p "$HOME" || exit 1
+    plans="$XDG_DOCUMENTS_DIR/Prepar3D v3 Files"
+}
+
 # Runs that type keys as pages arrive (the script sets sim, cdu and lib). start_run starts
 # tavisk-cdu reading key words from a pipe held open on descriptor 3, then the host with the
 # look and any further options. $1 is the look, $2 the keys sent at the start.

@@ -18,11 +18,7 @@ label=$mode
 . "$(dirname "$0")/common.sh"
 fresh_work
 
-# The exporter writes under the documents folder; keep it and the home inside the work folder.
-export HOME="$work/home"
-export XDG_DOCUMENTS_DIR="$work/documents"
-mkdir -p "$HOME" || exit 1
-plans="$XDG_DOCUMENTS_DIR/Prepar3D v3 Files"
+documents_in_work
 
 lookup() {
     start_run airbus DATA --rate 18
