@@ -41,7 +41,8 @@ void usage(FILE* out) {
         "  --plan FILE       flight plan (.pln) for the GPS module\n"
         "  --speed KT        ground speed along the active leg of the plan\n"
         "  --weight LB       gross weight at the start (default 150000); falls as fuel burns\n"
-        "  --fuel LB         fuel at the start (default 30000), burnt while flying\n",
+        "  --fuel LB         fuel at the start (default 30000), burnt while flying: 5000 lb/h\n"
+        "                    at 300 kt\n",
         out);
 }
 

@@ -685,7 +685,7 @@ void Simulator::flyActiveLeg(double seconds, double speedKt) {
     lat = state.latitude;
     lon = state.longitude;
     if (moved && fuelWeight > 0.0) {
-        double burnt = std::min(fuelWeight, kFuelFlow * seconds / 3600.0);
+        double burnt = std::min(fuelWeight, kFuelPerNm * speedKt * seconds / 3600.0);
         fuelWeight -= burnt;
         totalWeight -= burnt;
     }

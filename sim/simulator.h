@@ -146,9 +146,10 @@ class Simulator {
     void setModuleVar60(int32_t value);
     int32_t moduleVar60() const;
 
-    // Aircraft variables, pounds. Flying burns fuel at kFuelFlow, and the total weight falls
-    // with it, until the tanks are empty.
-    static constexpr double kFuelFlow = 5000.0;  // pounds per hour
+    // Aircraft variables, pounds. Flying burns fuel by the distance flown, about what a 737
+    // burns at cruise (5000 lb/h at 300 kt), and the total weight falls with it, until the tanks
+    // are empty.
+    static constexpr double kFuelPerNm = 5000.0 / 300.0;
     void setTotalWeight(double pounds);
     void setFuelWeight(double pounds);
     double totalWeightPounds() const;

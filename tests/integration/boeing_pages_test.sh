@@ -128,11 +128,25 @@ arrival() {
         fail "no arrival runway latitude: $(grep 'named variable' "$work/sim.err")"
 }
 
+# A PERF INIT message after line $mark whose gross weight and fuel are below $first_gw and
+# $first_fuel (thousands of pounds); its line number in $found.
+weights_fell() {
+    found=$(awk -F: -v from="$mark" -v gw="$first_gw" -v fuel="$first_fuel" \
+        'NR > from && $2 == "PERF INIT" && $5 + 0 < gw + 0 && $6 + 0 < fuel + 0 { print NR; exit }' \
+        "$work/cdu.out")
+    [ -n "$found" ]
+}
+
 perf() {
-    # 10 lb above a tenth of a thousand: a few seconds of flight at 5000 lb/h take it below.
-    start_run boeing 'menu lsk3' --rate 18 --speed 300 --weight 150060 --fuel 30060
-    expect_page 'PAGE:PERF INIT:1/1::150.1/25.0%:30.1:120.0:'
-    expect_page 'PAGE:PERF INIT:1/1::150.0/25.0%:30.0:120.0:'
+    # At 3000 kt the stand-in burns some 14 lb a second: a tenth of a thousand in seven.
+    start_run boeing 'menu lsk3' --rate 18 --speed 3000 --weight 150000 --fuel 30000
+    expect_page 'PAGE:PERF INIT:1/1::' ':120.0:'
+    first_gw=$(data_line 0)
+    first_fuel=$(data_line 1)
+    case "$first_gw" in */25.0%) ;; *) fail "GW/CRZ CG reads '$first_gw'" ;; esac
+    wait_for 45 weights_fell || fail "the weights never fell below $first_gw and $first_fuel"
+    mark=$found
+    expect_data 2 '120.0'
     end_run
 }
 

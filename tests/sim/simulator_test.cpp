@@ -221,7 +221,7 @@ TEST_F(SimulatorTest, FlyingBurnsFuelAndTheWeightFallsWithIt) {
     EXPECT_EQ(simulator->fuelWeightPounds(), 30000.0);
 
     model->moving = true;
-    simulator->flyActiveLeg(360.0, 300.0);  // a tenth of an hour at 5000 lb/h
+    simulator->flyActiveLeg(360.0, 300.0);  // 30 NM: a tenth of an hour at 5000 lb/h
     EXPECT_DOUBLE_EQ(simulator->fuelWeightPounds(), 29500.0);
     EXPECT_DOUBLE_EQ(gauge::aircraftVar("FUEL TOTAL QUANTITY WEIGHT", "Pound", 0), 29500.0);
     EXPECT_DOUBLE_EQ(gauge::aircraftVar("TOTAL WEIGHT", "Pound", 0), 149500.0);
@@ -231,13 +231,17 @@ TEST_F(SimulatorTest, FlyingBurnsFuelAndTheWeightFallsWithIt) {
     EXPECT_DOUBLE_EQ(simulator->fuelWeightPounds(), 29500.0);
     simulator->setPaused(false);
 
+    // Twice the speed, twice the fuel for the same time.
+    simulator->flyActiveLeg(360.0, 600.0);
+    EXPECT_DOUBLE_EQ(simulator->fuelWeightPounds(), 28500.0);
+
     // The tanks run dry: the weight falls by what was left, no further.
     simulator->setFuelWeight(100.0);
     simulator->flyActiveLeg(3600.0, 300.0);
     EXPECT_EQ(simulator->fuelWeightPounds(), 0.0);
-    EXPECT_DOUBLE_EQ(simulator->totalWeightPounds(), 149400.0);
+    EXPECT_DOUBLE_EQ(simulator->totalWeightPounds(), 148400.0);
     simulator->flyActiveLeg(3600.0, 300.0);
-    EXPECT_DOUBLE_EQ(simulator->totalWeightPounds(), 149400.0);
+    EXPECT_DOUBLE_EQ(simulator->totalWeightPounds(), 148400.0);
 }
 
 TEST_F(SimulatorTest, NamedVariablesAreListedInTheOrderRegistered) {
