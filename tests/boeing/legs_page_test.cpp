@@ -52,6 +52,7 @@ TEST_F(BoeingPages, LegsListsFromTheActiveWaypointFivePerSubPage) {
         {20, 1, {{1, 2, 3, 4, 5}, {6, 7, 8, 9, 10}, {11, 12, 13, 14, 15}, {16, 17, 18}}},
         {20, 10, {{10, 11, 12, 13, 14}, {15, 16, 17, 18}}},
         {20, 19, {{}}},  // the destination active: nothing left to list
+        {7, 9, {{}}},    // an active index the GPS module reports past the plan
     };
     for (const LegsCase& c : cases) {
         setPlan(c.waypoints, c.active);

@@ -33,7 +33,9 @@ TEST_F(BoeingPages, ProgressOfEveryPlanAndActiveWaypoint) {
         int waypoints;
         int active;
     };
-    const Case cases[] = {{2, 0}, {2, 1}, {7, 0}, {7, 1}, {7, 3}, {12, 6}, {20, 10}, {20, 19}};
+    // The last case: an active index the GPS module reports past the plan, shown as no leg.
+    const Case cases[] = {{2, 0},  {2, 1},   {7, 0},   {7, 1}, {7, 3},
+                          {12, 6}, {20, 10}, {20, 19}, {7, 9}};
     fmc::copyText(look->flightNumber, "XY123");
     for (const Case& c : cases) {
         SCOPED_TRACE("N " + std::to_string(c.waypoints) + " active " + std::to_string(c.active));
@@ -42,7 +44,7 @@ TEST_F(BoeingPages, ProgressOfEveryPlanAndActiveWaypoint) {
         draw(boeing::kProgressPage);
         EXPECT_STREQ(look->getTitle(), "XY123 PROGRESS");
         EXPECT_EQ(label(fmc::left(1)), "FROM");
-        if (c.active == 0) {
+        if (c.active == 0 || c.active >= c.waypoints) {
             // Not yet sequenced: no waypoint passed, no leg.
             EXPECT_EQ(data(fmc::left(1)), "");
             EXPECT_EQ(label(fmc::left(2)), "");
