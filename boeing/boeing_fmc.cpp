@@ -4,8 +4,31 @@
 #include <new>
 
 #include "fmc/text.h"
+#include "gauge/module_state.h"
+#include "nav/convert.h"
 
 namespace boeing {
+
+int32_t courseWithin360(int32_t degrees) {
+    int32_t course = degrees % 360;
+    return course < 0 ? course + 360 : course;
+}
+
+uint32_t listPageCount(int64_t entries) {
+    return static_cast<uint32_t>((entries > 0 ? entries : 0) / fmc::kListRows + 1);
+}
+
+int64_t listFirst(uint32_t pageIndex) {
+    return int64_t{pageIndex} * fmc::kListRows;
+}
+
+int64_t listEnd(int64_t top, int64_t limit) {
+    return top + fmc::kListRows < limit ? top + fmc::kListRows : limit;
+}
+
+int32_t topField(int64_t top) {
+    return top < INT32_MAX ? static_cast<int32_t>(top) : INT32_MAX;
+}
 
 BoeingFMC::BoeingFMC() {
     bool allocated = allocateLines();
@@ -189,7 +212,7 @@ void BoeingFMC::clearKey() {
         return;
     }
     removeLastCharacter();
-    legsSelection = 0;
+    clearLegsSelection();
 }
 
 void BoeingFMC::delKey() {
@@ -198,7 +221,7 @@ void BoeingFMC::delKey() {
     }
     if (scratchpad[0] != '\0') {
         scratchpad[0] = '\0';
-        legsSelection = 0;
+        clearLegsSelection();
         return;
     }
     deleteMode = !deleteMode;
@@ -246,6 +269,33 @@ void BoeingFMC::prevPageKey() {
     } else {
         --pageIndex;
     }
+}
+
+void BoeingFMC::clearLegsSelection() {
+    legsSelection = 0;
+    legsSelectionHeld = false;
+}
+
+uint32_t BoeingFMC::activeIndex() const {
+    return gpsBridge != nullptr
+               ? nav::truncateToCount(gpsBridge->getNumber("FlightPlanActiveWaypoint"))
+               : 0u;
+}
+
+uint32_t BoeingFMC::planLength() const {
+    if (!planActive || planWaypoints == nullptr) {
+        return 0;
+    }
+    return planCount < planCapacity ? planCount : planCapacity;
+}
+
+bool BoeingFMC::planCentreMode() {
+    return gauge::sharedData != nullptr && gauge::sharedMode() == 2;
+}
+
+void BoeingFMC::dashes(fmc::Screen& s, int row) {
+    s.label(fmc::left(row)).text("------------------------------");
+    s.label(fmc::right(row)).text("------------------------------");
 }
 
 void BoeingFMC::fromAirportEntry() {

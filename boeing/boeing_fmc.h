@@ -31,6 +31,17 @@ enum Page : int32_t {
     kPageCount
 };
 
+// An angle in whole degrees brought into 0-359.
+int32_t courseWithin360(int32_t degrees);
+
+// Lists of five rows a sub-page: the sub-pages of a list of `entries` (a multiple of five ends
+// on a sub-page without rows), the entry on row 1 of a sub-page, the end of the rows that start
+// at `top` in a list that ends before `limit`, and a first-row field's value.
+uint32_t listPageCount(int64_t entries);
+int64_t listFirst(uint32_t pageIndex);
+int64_t listEnd(int64_t top, int64_t limit);
+int32_t topField(int64_t top);
+
 class BoeingFMC : public fmc::FMC {
   public:
     BoeingFMC();
@@ -91,6 +102,8 @@ class BoeingFMC : public fmc::FMC {
     int32_t returnPage = kRoutePage;
     uint32_t returnPageIndex = 0;
     uint32_t legsSelection = 0;
+    // A LEGS row was copied into the scratchpad: kept apart from its index, which may be 0.
+    bool legsSelectionHeld = false;
 
   private:
     using PageTable = fmc::PageTable<BoeingFMC, kPageCount>;
@@ -102,6 +115,31 @@ class BoeingFMC : public fmc::FMC {
     void initRefIndexPageKey(int key);
     void identPageKey(int key);
     void indexOrRouteKey(int key);  // POS INIT and PROGRESS: 6L INDEX, 6R ROUTE
+
+    // Shared by the pages.
+    // Active waypoint index as the GPS module reports it now; never negative.
+    uint32_t activeIndex() const;
+    // Waypoints of the mirror the pages may read: planCount while a plan is active, else 0.
+    uint32_t planLength() const;
+    // The companion display shows its plan view: LEGS shows and steps its centre.
+    static bool planCentreMode();
+    void clearLegsSelection();
+    // The dashed label lines of a row, both halves.
+    static void dashes(fmc::Screen& s, int row);
+
+    // LEGS: flight plan index of row 1.
+    int64_t legsTop() const;
+    void stepCentre();
+    // RTE sub-page 1 and its VIA / TO sub-pages.
+    void renderRouteSummary(fmc::Screen& s);
+    void renderRouteList(fmc::Screen& s);
+    void routeSummaryKey(int key);
+    // ORIGIN / DEST entry: false, with the message, when the entry does not fit the record.
+    bool enterAirport(nav::AirportInfo& airport, int32_t startActivity);
+    // DEPARTURES / ARRIVALS: the runway of a row chosen.
+    void chooseRunway(int key);
+    // DEP / ARR OTHER: looks up the typed airport for the list page.
+    void otherAirport(fmc::AirportCallback opened);
 
     bool planWasActive = false;  // planActive at the previous update
 };

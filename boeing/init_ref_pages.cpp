@@ -67,8 +67,7 @@ void BoeingFMC::renderPosInit() {
     s.data(right(5)).text(longitude);
     s.label(right(1)).text("LAST POS");
     s.label(right(5)).text("SET IRS POS");
-    s.label(left(6)).text("------------------------------");
-    s.label(right(6)).text("------------------------------");
+    dashes(s, 6);
     s.data(left(6)).text("<INDEX");
     s.data(right(6)).text("ROUTE>");
 }

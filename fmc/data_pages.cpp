@@ -46,12 +46,7 @@ void FMC::renderDataIndex() {
 
 void FMC::dataIndexKey(int key) {
     if (key == k6L) {
-        if (exportFlightPlan()) {
-            clearScratchpad();
-            setMessage("FPLN EXPORTED");
-        } else {
-            setMessage("EXPORT FAILED");
-        }
+        exportAndReport();
         return;
     }
     if (isEmpty(scratchpad)) {
@@ -61,29 +56,19 @@ void FMC::dataIndexKey(int key) {
     char entry[sizeof scratchpad];
     copyText(entry, scratchpad);
     switch (key) {
-        case k1L: {
-            if (gpsBridge == nullptr) {
-                return;
+        case k1L:
+            // No match or several end silently; one of another identifier is reported.
+            switch (checkAirportIdent(entry)) {
+                case AirportMatch::Found:
+                    requestAirportForPage(entry, &FMC::airportPageCallback);
+                    break;
+                case AirportMatch::OtherIdent:
+                    setMessage("NOT FOUND");
+                    break;
+                case AirportMatch::NoSingleMatch:
+                    break;
             }
-            startIcaoSearch(entry, "A");
-            int32_t n = nav::truncateToInt(gpsBridge->getNumber("IcaoSearchMatchedIcaosNumber"));
-            if (n != 1) {
-                return;
-            }
-            gpsBridge->setNumber("IcaoSearchMatchedIcao", 0.0);
-            char found[nav::kIcaoKeySize];
-            nav::keyIdent(found, gpsBridge->getString("IcaoSearchCurrentIcao"));
-            if (std::strcmp(found, entry) != 0) {
-                setMessage("NOT FOUND");
-                return;
-            }
-            copyText(workingAirport.ident, entry);
-            workingAirport.valid = 0;
-            gpsBridge->requestAirport(entry);
-            activity = kAirportForPage;
-            facilityCallback = FacilityCallback::forAirport(&FMC::airportPageCallback);
             return;
-        }
         case k2L:
             searchIdent(entry, "V", 9);
             return;
@@ -93,6 +78,41 @@ void FMC::dataIndexKey(int key) {
         default:
             return;
     }
+}
+
+void FMC::exportAndReport() {
+    if (exportFlightPlan()) {
+        clearScratchpad();
+        setMessage("FPLN EXPORTED");
+    } else {
+        setMessage("EXPORT FAILED");
+    }
+}
+
+AirportMatch FMC::checkAirportIdent(const char* entry) {
+    if (gpsBridge == nullptr) {
+        return AirportMatch::NoSingleMatch;
+    }
+    startIcaoSearch(entry, "A");
+    int32_t n = nav::truncateToInt(gpsBridge->getNumber("IcaoSearchMatchedIcaosNumber"));
+    if (n != 1) {
+        return AirportMatch::NoSingleMatch;
+    }
+    gpsBridge->setNumber("IcaoSearchMatchedIcao", 0.0);
+    char found[nav::kIcaoKeySize];
+    nav::keyIdent(found, gpsBridge->getString("IcaoSearchCurrentIcao"));
+    return std::strcmp(found, entry) == 0 ? AirportMatch::Found : AirportMatch::OtherIdent;
+}
+
+void FMC::requestAirportForPage(const char* entry, AirportCallback opened) {
+    if (gpsBridge == nullptr) {
+        return;
+    }
+    copyText(workingAirport.ident, entry);
+    workingAirport.valid = 0;
+    gpsBridge->requestAirport(entry);
+    activity = kAirportForPage;
+    facilityCallback = FacilityCallback::forAirport(opened);
 }
 
 void FMC::navaidPageCallback(const nav::NavaidInfo& record) {

@@ -50,6 +50,13 @@ enum class PageRole : uint8_t {
     Arrivals,
 };
 
+// How an airport identifier typed on a page fares in the GPS module's airport search.
+enum class AirportMatch : uint8_t {
+    NoSingleMatch,  // no match, or several
+    OtherIdent,     // one match, with another identifier
+    Found,          // one match with exactly this identifier
+};
+
 class FMC;
 using AirportCallback = void (FMC::*)(const nav::AirportInfo& record);
 using NavaidCallback = void (FMC::*)(const nav::NavaidInfo& record);
@@ -150,6 +157,14 @@ class FMC {
     void arrivalsPageCallback(const nav::AirportInfo& record);
     void vorRadioCallback(const nav::NavaidInfo& record);
     void adfRadioCallback(const nav::NavaidInfo& record);
+
+    // The export prompts: the plan file written, and the outcome on the message line (a file
+    // name typed in the scratchpad is used up on success).
+    void exportAndReport();
+    // The airport identifier check of the lookup pages, and the details request that opens a
+    // page through the callback once they are in (workingAirport, activity 7).
+    AirportMatch checkAirportIdent(const char* entry);
+    void requestAirportForPage(const char* entry, AirportCallback opened);
 
     // One key of the CDU: the shared keys here, the look's function keys through functionKey.
     void pressKey(const KeyPress& key);

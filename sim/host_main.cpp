@@ -1,6 +1,7 @@
 // tavisk-sim: loads a gauge library the way the simulator does and runs one of its gauges.
 #include <chrono>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -22,12 +23,15 @@ struct Options {
     double pauseAfter = -1.0;
     const char* plan = nullptr;
     double speedKt = 0.0;
+    double weightLb = 150000.0;
+    double fuelLb = 30000.0;
 };
 
 void usage(FILE* out) {
     std::fputs(
         "usage: tavisk-sim --gauge PATH --look airbus|boeing [--seconds S] [--rate HZ]\n"
-        "                  [--pause-after S] [--plan FILE] [--speed KT]\n"
+        "                  [--pause-after S] [--plan FILE] [--speed KT] [--weight LB]\n"
+        "                  [--fuel LB]\n"
         "  --gauge PATH      gauge library to load (libTaviskMobile.so / TaviskMobile.dll)\n"
         "  --look LOOK       which gauge to run: airbus (AirbusZADOveriz) or boeing "
         "(BoeingZADOveriz)\n"
@@ -35,7 +39,10 @@ void usage(FILE* out) {
         "  --rate HZ         simulator frames per second (default 18)\n"
         "  --pause-after S   stop the simulation clock at S seconds; service events go on\n"
         "  --plan FILE       flight plan (.pln) for the GPS module\n"
-        "  --speed KT        ground speed along the active leg of the plan\n",
+        "  --speed KT        ground speed along the active leg of the plan\n"
+        "  --weight LB       gross weight at the start (default 150000); falls as fuel burns\n"
+        "  --fuel LB         fuel at the start (default 30000), burnt while flying: 5000 lb/h\n"
+        "                    at 300 kt\n",
         out);
 }
 
@@ -79,6 +86,10 @@ int parseOptions(int argc, char** argv, Options& options) {
             options.plan = value;
         } else if (std::strcmp(arg, "--speed") == 0) {
             ok = parseNumber(value, options.speedKt) && options.speedKt >= 0.0;
+        } else if (std::strcmp(arg, "--weight") == 0) {
+            ok = parseNumber(value, options.weightLb) && options.weightLb >= 0.0;
+        } else if (std::strcmp(arg, "--fuel") == 0) {
+            ok = parseNumber(value, options.fuelLb) && options.fuelLb >= 0.0;
         } else {
             std::fprintf(stderr, "tavisk-sim: unknown option %s\n", arg);
             return 1;
@@ -92,11 +103,36 @@ int parseOptions(int argc, char** argv, Options& options) {
         std::fputs("tavisk-sim: --gauge and --look are required\n", stderr);
         return 1;
     }
+    if (options.fuelLb > options.weightLb) {
+        std::fputs("tavisk-sim: --fuel is more than --weight\n", stderr);
+        return 1;
+    }
     if (std::strcmp(options.look, "airbus") != 0 && std::strcmp(options.look, "boeing") != 0) {
         std::fprintf(stderr, "tavisk-sim: --look must be airbus or boeing, not %s\n", options.look);
         return 1;
     }
     return 0;
+}
+
+// What the gauge published for the aircraft's other gauges, as they would read it. A value that
+// packs a short text into its first bytes (a runway designation) is shown as that text too.
+void reportNamedVariables(const sim::Simulator& simulator) {
+    for (const auto& [name, value] : simulator.namedVariables()) {
+        uint64_t bits = 0;
+        std::memcpy(&bits, &value, sizeof bits);
+        char text[4] = {};
+        bool packed = bits != 0 && (bits >> 24) == 0;
+        for (int i = 0; i < 3 && packed; ++i) {
+            auto c = static_cast<unsigned char>((bits >> (8 * i)) & 0xFFu);
+            packed = c == 0 ? (bits >> (8 * i)) == 0 : c >= 0x20 && c < 0x7F;
+            text[i] = static_cast<char>(c);
+        }
+        if (packed) {
+            std::fprintf(stderr, "tavisk-sim: named variable %s = \"%s\"\n", name.c_str(), text);
+        } else {
+            std::fprintf(stderr, "tavisk-sim: named variable %s = %.6f\n", name.c_str(), value);
+        }
+    }
 }
 
 }  // namespace
@@ -115,6 +151,8 @@ int main(int argc, char** argv) {
     }
 
     sim::Simulator simulator;
+    simulator.setTotalWeight(options.weightLb);
+    simulator.setFuelWeight(options.fuelLb);
     if (options.plan != nullptr) {
         std::string error;
         sim::GpsModel* model = simulator.gpsModel();
@@ -199,6 +237,7 @@ int main(int argc, char** argv) {
                  simulator.latitude(), simulator.longitude(), simulator.magneticVariation(),
                  simulator.simTime());
     panel.unload();
+    reportNamedVariables(simulator);
     simulator.uninstall();
     platform::closeLibrary(library);
     return 0;

@@ -1,5 +1,6 @@
 #include "sim/simulator.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -680,8 +681,14 @@ void Simulator::flyActiveLeg(double seconds, double speedKt) {
     }
     AircraftState state{lat, lon, time};
     gps->flyActiveLeg(state, seconds, speedKt);
+    bool moved = state.latitude != lat || state.longitude != lon;
     lat = state.latitude;
     lon = state.longitude;
+    if (moved && fuelWeight > 0.0) {
+        double burnt = std::min(fuelWeight, kFuelPerNm * speedKt * seconds / 3600.0);
+        fuelWeight -= burnt;
+        totalWeight -= burnt;
+    }
 }
 
 bool Simulator::moveToPlanStart() {
@@ -841,6 +848,16 @@ void Simulator::setFuelWeight(double pounds) {
     fuelWeight = pounds;
 }
 
+double Simulator::totalWeightPounds() const {
+    std::lock_guard<std::mutex> guard(lock);
+    return totalWeight;
+}
+
+double Simulator::fuelWeightPounds() const {
+    std::lock_guard<std::mutex> guard(lock);
+    return fuelWeight;
+}
+
 bool Simulator::namedVariable(std::string_view name, double& value) const {
     std::lock_guard<std::mutex> guard(lock);
     int32_t id = findNamed(name);
@@ -862,6 +879,15 @@ void Simulator::setNamedVariable(std::string_view name, double value) {
 size_t Simulator::namedVariableCount() const {
     std::lock_guard<std::mutex> guard(lock);
     return namedCount;
+}
+
+std::vector<std::pair<std::string, double>> Simulator::namedVariables() const {
+    std::lock_guard<std::mutex> guard(lock);
+    std::vector<std::pair<std::string, double>> out;
+    for (size_t i = 0; i < namedCount; ++i) {
+        out.emplace_back(named[i].name, named[i].value);
+    }
+    return out;
 }
 
 void Simulator::publish(const char* name, void* block) {

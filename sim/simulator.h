@@ -29,7 +29,9 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "gauge/gauge_api.h"
@@ -144,14 +146,21 @@ class Simulator {
     void setModuleVar60(int32_t value);
     int32_t moduleVar60() const;
 
-    // Aircraft variables, pounds.
+    // Aircraft variables, pounds. Flying burns fuel by the distance flown, about what a 737
+    // burns at cruise (5000 lb/h at 300 kt), and the total weight falls with it, until the tanks
+    // are empty.
+    static constexpr double kFuelPerNm = 5000.0 / 300.0;
     void setTotalWeight(double pounds);
     void setFuelWeight(double pounds);
+    double totalWeightPounds() const;
+    double fuelWeightPounds() const;
 
     // Named variables as the module registered and set them.
     bool namedVariable(std::string_view name, double& value) const;  // false if not registered
     void setNamedVariable(std::string_view name, double value);      // registers if new
     size_t namedVariableCount() const;
+    // Every named variable with its value, in the order registered.
+    std::vector<std::pair<std::string, double>> namedVariables() const;
 
     // Blocks another gauge published by name (initialize_var_by_name); null removes.
     void publish(const char* name, void* block);

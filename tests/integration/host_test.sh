@@ -35,6 +35,9 @@ expect_error "cannot load /nonexistent/libTaviskMobile.so" \
 expect_error "--look must be airbus or boeing" "$sim" --gauge "$lib" --look cessna
 expect_error "bad value for --rate" "$sim" --gauge "$lib" --look airbus --rate 0
 expect_error "--gauge and --look are required" "$sim" --look airbus
+expect_error "bad value for --weight" "$sim" --gauge "$lib" --look boeing --weight -1
+expect_error "--fuel is more than --weight" "$sim" --gauge "$lib" --look boeing --weight 1000 \
+    --fuel 2000
 # A shared library that is not a gauge library.
 expect_error "is not a gauge library" "$sim" --gauge "$(ldd "$sim" | awk '/libstdc/ { print $3 }')" \
     --look airbus --seconds 1

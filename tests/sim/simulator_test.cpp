@@ -40,7 +40,14 @@ class RecordingModel : public sim::GpsModel {
         updates++;
         last = aircraft;
     }
+    // Due north at the speed while `moving`; standing still otherwise (no leg to fly).
+    void flyActiveLeg(sim::AircraftState& aircraft, double seconds, double speedKt) override {
+        if (moving) {
+            aircraft.latitude += speedKt * seconds / 3600.0 / 60.0;
+        }
+    }
 
+    bool moving = false;
     double number = 3.0;
     std::string text = "SEA";
     int updates = 0;
@@ -204,6 +211,48 @@ TEST_F(SimulatorTest, AircraftVariablesByEnum) {
     EXPECT_EQ(gauge::aircraftVar("ADF ACTIVE FREQUENCY", "Pound", 2), 0.0);
     EXPECT_EQ(gauge::aircraftVar("TOTAL WEIGHT", "furlongs", 0), 0.0);
     EXPECT_EQ(gauge::aircraftVar("NO SUCH VARIABLE", "Pound", 0), 0.0);
+}
+
+TEST_F(SimulatorTest, FlyingBurnsFuelAndTheWeightFallsWithIt) {
+    simulator->setTotalWeight(150000.0);
+    simulator->setFuelWeight(30000.0);
+    simulator->flyActiveLeg(360.0, 300.0);
+    EXPECT_EQ(simulator->latitude(), 0.0) << "no leg flown, nothing burnt";
+    EXPECT_EQ(simulator->fuelWeightPounds(), 30000.0);
+
+    model->moving = true;
+    simulator->flyActiveLeg(360.0, 300.0);  // 30 NM: a tenth of an hour at 5000 lb/h
+    EXPECT_DOUBLE_EQ(simulator->fuelWeightPounds(), 29500.0);
+    EXPECT_DOUBLE_EQ(gauge::aircraftVar("FUEL TOTAL QUANTITY WEIGHT", "Pound", 0), 29500.0);
+    EXPECT_DOUBLE_EQ(gauge::aircraftVar("TOTAL WEIGHT", "Pound", 0), 149500.0);
+
+    simulator->setPaused(true);
+    simulator->flyActiveLeg(360.0, 300.0);
+    EXPECT_DOUBLE_EQ(simulator->fuelWeightPounds(), 29500.0);
+    simulator->setPaused(false);
+
+    // Twice the speed, twice the fuel for the same time.
+    simulator->flyActiveLeg(360.0, 600.0);
+    EXPECT_DOUBLE_EQ(simulator->fuelWeightPounds(), 28500.0);
+
+    // The tanks run dry: the weight falls by what was left, no further.
+    simulator->setFuelWeight(100.0);
+    simulator->flyActiveLeg(3600.0, 300.0);
+    EXPECT_EQ(simulator->fuelWeightPounds(), 0.0);
+    EXPECT_DOUBLE_EQ(simulator->totalWeightPounds(), 148400.0);
+    simulator->flyActiveLeg(3600.0, 300.0);
+    EXPECT_DOUBLE_EQ(simulator->totalWeightPounds(), 148400.0);
+}
+
+TEST_F(SimulatorTest, NamedVariablesAreListedInTheOrderRegistered) {
+    gauge::setNamedVariable("TAVISK_PRESENCE", 1.5);
+    gauge::setNamedVariable("TAVISK_ARR_RWY_ORIENTATION", 98.6);
+    simulator->setNamedVariable("OTHER_GAUGE_VALUE", -2.0);
+    auto listed = simulator->namedVariables();
+    ASSERT_EQ(listed.size(), 3u);
+    EXPECT_EQ(listed[0], std::make_pair(std::string("TAVISK_PRESENCE"), 1.5));
+    EXPECT_EQ(listed[1], std::make_pair(std::string("TAVISK_ARR_RWY_ORIENTATION"), 98.6));
+    EXPECT_EQ(listed[2], std::make_pair(std::string("OTHER_GAUGE_VALUE"), -2.0));
 }
 
 TEST_F(SimulatorTest, GpsObjectsReachTheModel) {
