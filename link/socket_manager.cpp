@@ -1,5 +1,6 @@
 #include "link/socket_manager.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "fmc/fmc.h"
@@ -83,10 +84,34 @@ void SocketManager::closeConnection() {
 }
 
 bool SocketManager::sendText(const char* text) {
-    if (socketHandle == platform::kInvalidSocket) {
+    std::lock_guard<std::mutex> lock(outMutex);
+    if (socketHandle == platform::kInvalidSocket ||
+        !outgoing.offer(text, std::strlen(text), true)) {
         return false;
     }
-    return platform::sendBytes(socketHandle, text, std::strlen(text) + 1) >= 0;
+    return flushLocked() != FlushResult::Failed;
+}
+
+FlushResult SocketManager::flushLocked() {
+    return outgoing.flush([this](const char* data, std::size_t length) -> long {
+        long n = platform::sendBytes(socketHandle, data, length);
+        return n == platform::kWouldBlock ? 0 : n;
+    });
+}
+
+void SocketManager::flushOutgoing() {
+    std::lock_guard<std::mutex> lock(outMutex);
+    flushLocked();
+}
+
+bool SocketManager::outputWaiting() {
+    std::lock_guard<std::mutex> lock(outMutex);
+    return outgoing.waiting();
+}
+
+const char* SocketManager::lastSent() {
+    std::lock_guard<std::mutex> lock(outMutex);
+    return outgoing.newest();
 }
 
 void SocketManager::onReceive(const char* text) {
@@ -129,6 +154,7 @@ bool SocketManager::initSocket() {
         platform::netCleanup();
         return false;
     }
+    platform::setSendBufferSize(socketHandle, kSendBufferSize);
     netStarted = true;
     logLine("InitSocket - SUCCESS");
     if (!threadRunning) {
@@ -140,41 +166,9 @@ bool SocketManager::initSocket() {
 void SocketManager::receiveLoop() {
     threadRunning = true;
     logLine("Socket Thread started");
-    bool ready = false;
-    while (!isStopping()) {
-        if (platform::connectIpv4(socketHandle, hostAddress, port)) {
-            std::lock_guard<std::mutex> lock(stopMutex);
-            // A stop that came before the connect could not shut it down: look again.
-            if (!stopping) {
-                connected = true;
-                ready = true;
-            }
-            break;
-        }
-        logLine("* connect failed, trying again...");
-        if (!pause(kConnectRetryPause)) {
-            break;
-        }
-    }
-    if (ready) {
+    if (connectToServer()) {
         logLine("Thread ready");
-        char buffer[kReceiveBufferSize];
-        while (threadRunning) {
-            logLine("Thread run...");
-            long n = platform::receiveBytes(socketHandle, buffer, sizeof buffer);
-            if (isStopping()) {
-                break;
-            }
-            if (n == 0) {
-                logLine("* connection closed");
-                break;
-            }
-            if (n < 0) {
-                logLine("* recv failed with error: %d\n", platform::lastNetError());
-                break;
-            }
-            onChunk(buffer, static_cast<std::size_t>(n));
-        }
+        exchange();
     }
     threadRunning = false;
     logLine("Ending thread");
@@ -183,26 +177,94 @@ void SocketManager::receiveLoop() {
     platform::shutdownSocket(socketHandle);
 }
 
-void SocketManager::onChunk(const char* bytes, std::size_t length) {
-    if (length == kIgnoredChunkSize) {
-        return;
+bool SocketManager::connectToServer() {
+    while (!isStopping()) {
+        if (platform::connectIpv4(socketHandle, hostAddress, port)) {
+            if (!platform::setNonBlocking(socketHandle)) {
+                // A blocking socket could hold the simulator's thread in a send: not usable.
+                logLine("* non-blocking mode failed with error: %d", platform::lastNetError());
+                return false;
+            }
+            std::lock_guard<std::mutex> lock(stopMutex);
+            // A stop that came before the connect could not shut it down: look again.
+            if (stopping) {
+                return false;
+            }
+            connected = true;
+            return true;
+        }
+        logLine("* connect failed, trying again...");
+        if (!pause(kConnectRetryPause)) {
+            return false;
+        }
     }
-    // One byte more than a receive takes, so a chunk without NUL still ends in one.
-    char texts[kReceiveBufferSize + 1];
+    return false;
+}
+
+void SocketManager::exchange() {
+    using Clock = std::chrono::steady_clock;
+    char buffer[kReceiveBufferSize];
+    Clock::time_point heldSince{};
+    for (;;) {
+        auto wait = kWakeInterval;
+        if (incoming.holding()) {
+            auto left = std::chrono::ceil<std::chrono::milliseconds>(heldSince + kHeldTextWait -
+                                                                     Clock::now());
+            wait = std::max(std::chrono::milliseconds(0), std::min(wait, left));
+        }
+        platform::SocketReadiness ready =
+            platform::waitSocket(socketHandle, outputWaiting(), static_cast<int>(wait.count()));
+        if (isStopping()) {
+            return;
+        }
+        if (ready.writable) {
+            flushOutgoing();
+        }
+        if (ready.readable) {
+            logLine("Thread run...");
+            long n = platform::receiveBytes(socketHandle, buffer, sizeof buffer);
+            if (isStopping()) {
+                return;
+            }
+            if (n == 0) {
+                logLine("* connection closed");
+                return;
+            }
+            if (n < 0 && n != platform::kWouldBlock) {
+                logLine("* recv failed with error: %d\n", platform::lastNetError());
+                return;
+            }
+            if (n > 0 && onChunk(buffer, static_cast<std::size_t>(n))) {
+                heldSince = Clock::now();
+            }
+        }
+        if (incoming.holding() && Clock::now() - heldSince >= kHeldTextWait) {
+            onHeldTimeout();
+        }
+    }
+}
+
+bool SocketManager::onChunk(const char* bytes, std::size_t length) {
+    // The rule is on what one receive gave: the bytes held from before stay held.
+    if (length == kIgnoredChunkSize) {
+        return false;
+    }
     if (length > kReceiveBufferSize) {
         length = kReceiveBufferSize;
     }
-    std::memcpy(texts, bytes, length);
-    texts[length] = '\0';
-    std::size_t start = 0;
-    while (start < length && !isStopping()) {
-        const char* text = texts + start;
-        std::size_t textLength = std::strlen(text);
-        if (textLength > 0) {
+    return incoming.add(bytes, length, [this](const char* text) {
+        if (!isStopping()) {
             onReceive(text);
         }
-        start += textLength + 1;
-    }
+    });
+}
+
+void SocketManager::onHeldTimeout() {
+    incoming.release([this](const char* text) {
+        if (!isStopping()) {
+            onReceive(text);
+        }
+    });
 }
 
 const char* SocketManager::keyWord(const char* text, char lookLetter, bool haveFmc) {
@@ -250,10 +312,16 @@ bool SocketManager::sharedKey(fmc::FMC& fmc, const char* word) {
 }
 
 void SocketManager::sendBuiltPage(bool force, std::size_t length) {
-    if (force || std::strcmp(pageBuffer, lastSentPage) != 0) {
+    bool queued = false;
+    {
+        std::lock_guard<std::mutex> lock(outMutex);
+        queued = outgoing.offer(pageBuffer, length, force);
+        if (outgoing.waiting()) {
+            flushLocked();
+        }
+    }
+    if (queued) {
         logLine("%s", pageBuffer);
-        sendText(pageBuffer);
-        std::memcpy(lastSentPage, pageBuffer, length + 1);
     }
 }
 

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "platform/net.h"
 
@@ -12,10 +13,16 @@ namespace gaugetest {
 
 class LoopbackServer {
   public:
-    LoopbackServer() {
+    // receiveBuffer: bytes of kernel receive buffer for the connections (0: the system's).
+    explicit LoopbackServer(int receiveBuffer = 0) {
         int error = 0;
         started = platform::netStartup(error);
         listener = platform::listenLoopback(0, port);
+        if (receiveBuffer > 0 && listener != platform::kInvalidSocket &&
+            !platform::setReceiveBufferSize(listener, receiveBuffer)) {
+            platform::closeSocket(listener);
+            listener = platform::kInvalidSocket;
+        }
     }
     ~LoopbackServer() {
         dropConnection();
@@ -47,9 +54,21 @@ class LoopbackServer {
     bool connectionWaiting(int timeoutMs) { return platform::waitReadable(listener, timeoutMs); }
 
     bool send(const std::string& text) {
-        return platform::sendBytes(connection, text.c_str(), text.size() + 1) ==
-               static_cast<long>(text.size() + 1);
+        return sendBytes(std::string_view(text.c_str(), text.size() + 1));
     }
+    // Bytes as they are, no NUL added; waits while the peer's buffers are full.
+    bool sendBytes(std::string_view bytes) {
+        while (!bytes.empty()) {
+            long n = platform::sendBytes(connection, bytes.data(), bytes.size());
+            if (n <= 0) {
+                return false;
+            }
+            bytes.remove_prefix(static_cast<size_t>(n));
+        }
+        return true;
+    }
+    // Bytes read after the last whole message: part of a message without its NUL.
+    bool partialPending() const { return !pending.empty(); }
 
     // The next NUL-terminated message, waiting up to timeoutMs in all.
     bool receive(std::string& message, int timeoutMs) {

@@ -207,12 +207,20 @@ inline void tick(serverlink::SocketManager& link) {
 }
 
 // Exposes the chunk handling and stops the thread before anything of the test class goes.
+// Only for links that never connect: the receive thread then never touches the held bytes.
 template <typename Base>
 class Probe : public Base {
   public:
     explicit Probe(uint16_t port) : Base(port) {}
     ~Probe() override { this->stop(); }
+    using Base::holdingText;
     using Base::onChunk;
+    using Base::onHeldTimeout;
+    // One chunk, then what it left without NUL handed over as its wait would run out.
+    void wholeChunk(const std::string& bytes) {
+        this->onChunk(bytes.data(), bytes.size());
+        this->onHeldTimeout();
+    }
 };
 
 }  // namespace linktest
