@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <exception>
 
 #include "fmc/fmc.h"
 #include "fmc/fmc_lock.h"
@@ -158,7 +159,18 @@ bool SocketManager::initSocket() {
     netStarted = true;
     logLine("InitSocket - SUCCESS");
     if (!threadRunning) {
-        threadHandle = std::thread(&SocketManager::receiveLoop, this);
+        try {
+            threadHandle = std::thread(&SocketManager::receiveLoop, this);
+        } catch (const std::exception& e) {
+            // Nothing may leave the gauge callback: this counts as a socket that could not be
+            // made, and the next tick tries again from the start.
+            logLine("InitSocket - Failed to create the receive thread: %s", e.what());
+            platform::closeSocket(socketHandle);
+            socketHandle = platform::kInvalidSocket;
+            platform::netCleanup();
+            netStarted = false;
+            return false;
+        }
     }
     return true;
 }
