@@ -17,13 +17,11 @@
 #include <mutex>
 #include <thread>
 
+#include "fmc/fmc.h"
+#include "fmc/screen_line.h"
 #include "link/incoming_texts.h"
 #include "link/outgoing_queue.h"
 #include "platform/net.h"
-
-namespace fmc {
-class FMC;
-}
 
 namespace serverlink {
 
@@ -45,9 +43,9 @@ constexpr int kSendBufferSize = 16 * 1024;
 
 // Page buffers hold the longest message either look can build: every field at its full width.
 namespace limits {
-constexpr std::size_t kTitle = 49;       // FMC::title holds 49 characters
+constexpr std::size_t kTitle = sizeof(fmc::FMC::title) - 1;
 constexpr std::size_t kScratchRow = 51;  // scratchpad row, copied into a 52-byte buffer
-constexpr std::size_t kLineText = 51;    // ScreenLine::text holds 51 characters
+constexpr std::size_t kLineText = sizeof(fmc::ScreenLine::text) - 1;
 constexpr std::size_t kColourText = 7;   // "#RRGGBB"
 constexpr std::size_t kPageNumber = 21;  // "%u/%u" of two 32-bit values
 constexpr std::size_t kAirbusMessage =
