@@ -164,6 +164,17 @@ TEST_F(Editing, DeleteModeDeletesTheEntry) {
     EXPECT_EQ(idents(), (std::vector<std::string>{"KSEA", "SEA", "OLM", "BTG", "KPDX"}));
 }
 
+// "DELETE" hides the scratchpad: typed text must end delete mode, or the next line key would
+// delete a waypoint instead of inserting what was typed.
+TEST_F(Editing, TypingEndsDeleteMode) {
+    look->deleteMode = true;
+    look->type("PAE");
+    EXPECT_FALSE(look->isDeleteMode());
+    look->flightPlanLineKey(2);
+    EXPECT_EQ(idents(),
+              (std::vector<std::string>{"KSEA", "SEA", "PAE", "OLM", "MALAY", "BTG", "KPDX"}));
+}
+
 TEST_F(Editing, AnEmptyScratchpadOpensTheWaypointPage) {
     look->flightPlanLineKey(3);
     EXPECT_EQ(look->currentPage, 2);
