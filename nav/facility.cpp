@@ -256,6 +256,15 @@ bool isWaitingOnRequest(int32_t activity) {
            (activity >= kNavaidForPage && activity <= kPlaceBearingDistance);
 }
 
+// The request that just ended (answered or given up) is the flight plan sync's own check: it
+// is done with and not to be asked again.
+void endSyncCheck(FMC& fmc) {
+    if (fmc.syncCheck != kIdle && fmc.activity == fmc.syncCheck && fmc.gpsBridge != nullptr &&
+        !fmc.gpsBridge->startedByKey) {
+        fmc.syncCheck = kIdle;
+    }
+}
+
 }  // namespace
 
 void FMC::startIcaoSearch(const char* ident, const char* kinds) {
@@ -427,6 +436,7 @@ void FMC::fromAirportCheck() {
             }
         }
     }
+    endSyncCheck(*this);
     activity = arrivalPending ? kToAirportEntry : kIdle;
 }
 
@@ -466,6 +476,7 @@ void FMC::toAirportDetails() {
             }
         }
     }
+    endSyncCheck(*this);
     activity = kIdle;
 }
 
@@ -607,6 +618,7 @@ void FMC::dispatchActivity() {
             if (gpsBridge->startedByKey) {
                 setMessage("NOT IN DATABASE");
             }
+            endSyncCheck(*this);
             activity = kIdle;
             facilityCallback = nullptr;
         }

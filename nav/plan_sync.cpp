@@ -61,6 +61,12 @@ void FMC::syncFlightPlan() {
         return;
     }
     nav::GpsBridge& gps = *gpsBridge;
+    // A check of an earlier sync that another request took the place of (a lookup on a page)
+    // has not been answered: forget its ident, so it is asked again.
+    if (syncCheck != kIdle && (activity != syncCheck || gps.startedByKey)) {
+        (syncCheck == kFromAirportCheck ? departureIdent : arrivalIdent)[0] = '\0';
+        syncCheck = kIdle;
+    }
     planCount = nav::truncateToCount(gps.getNumber("FlightPlanWaypointsNumber"));
     double isActive = gps.getNumber("FlightPlanIsActiveFlightPlan");
     planActive = isActive != 0.0 && planCount > 0;  // NaN compares unequal: active
@@ -132,6 +138,7 @@ void FMC::syncFlightPlan() {
         copyText(arrivalIdent, last.ident);
         arrivalRunway[0] = '\0';
         parseRunwayToken(gps, 2, arrivalRunway);
+        syncCheck = kFromAirportCheck;
         gps.requestAirport(last.ident);
         gps.startedByKey = false;
         activity = kToAirportDetails;
@@ -139,3 +146,4 @@ void FMC::syncFlightPlan() {
 }
 
 }  // namespace fmc
+        syncCheck = kToAirportDetails;
