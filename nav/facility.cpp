@@ -37,7 +37,7 @@ bool nextPart(const char*& cursor, char (&out)[16]) {
 
 void GpsBridge::startRequest(int32_t kind) {
     pendingRequest = kind;
-    requestStartTime = -1.0;
+    requestWait.reset();
     startedByKey = true;
     requestAbandoned = false;
 }
@@ -70,23 +70,18 @@ void GpsBridge::requestFacility(const char* icao) {
 
 bool GpsBridge::expireRequest(double now) {
     if (pendingRequest == kNoRequest) {
-        requestStartTime = -1.0;
+        requestWait.reset();
         return false;
     }
-    // A clock that went back (a new flight loaded) starts the wait again.
-    if (requestStartTime < 0.0 || now < requestStartTime) {
-        requestStartTime = now;
-        return false;
-    }
-    if (now - requestStartTime < kRequestTimeout) {
+    if (!requestWait.overdue(now)) {
         return false;
     }
     const char* what =
         pendingRequest == kAirportRequest ? requestedAirport.ident : requestedNavaid.icao;
-    logLine("No answer for '%s' in %.0f s: request abandoned", what, now - requestStartTime);
+    logLine("No answer for '%s' in %.0f s: request abandoned", what, now - requestWait.since);
     pendingRequest = kNoRequest;
     result = nullptr;
-    requestStartTime = -1.0;
+    requestWait.reset();
     requestAbandoned = true;
     return true;
 }
@@ -553,17 +548,15 @@ void completeCandidate(FMC& fmc, double now) {
     std::snprintf(property, sizeof property, "%sIdent", prefix);
     const char* ident = gpsBridge->getString(property);
     if (ident == nullptr || ident[0] == '\0') {
-        if (gpsBridge->watchedCandidate != candidateIndex || gpsBridge->candidateStartTime < 0.0 ||
-            now < gpsBridge->candidateStartTime) {
+        if (gpsBridge->watchedCandidate != candidateIndex) {
             gpsBridge->watchedCandidate = candidateIndex;
-            gpsBridge->candidateStartTime = now;
-            return;
+            gpsBridge->candidateWait.reset();
         }
-        if (now - gpsBridge->candidateStartTime < nav::GpsBridge::kRequestTimeout) {
+        if (!gpsBridge->candidateWait.overdue(now)) {
             return;
         }
         logLine("No answer for '%s' in %.0f s: candidate dropped", entry.icao,
-                now - gpsBridge->candidateStartTime);
+                now - gpsBridge->candidateWait.since);
         for (int32_t i = candidateIndex; i + 1 < candidateCount; ++i) {
             candidates[i] = candidates[i + 1];
         }
