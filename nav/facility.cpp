@@ -33,6 +33,16 @@ bool nextPart(const char*& cursor, char (&out)[16]) {
     return true;
 }
 
+// Of a count the module reports, at most `cap` entries are read: a module reporting millions
+// must not make one update take seconds. A cut is logged.
+int32_t readableCount(int32_t reported, int32_t cap, const char* what) {
+    if (reported <= cap) {
+        return reported;
+    }
+    logLine("%d %s reported: only the first %d are read", reported, what, cap);
+    return cap;
+}
+
 }  // namespace
 
 void GpsBridge::startRequest(int32_t kind) {
@@ -112,6 +122,8 @@ void GpsBridge::pollRequest() {
 
             int32_t n = truncateToInt(getNumber("WaypointAirportRunwaysNumber"));
             logLine("%d runways", n);
+            // Each runway gives at least one of the record's runway ends.
+            n = readableCount(n, kMaxRunways, "runways");
             a.runwayCount = 0;
             for (int32_t r = 0; r < n && a.runwayCount < kMaxRunways; ++r) {
                 setNumber("WaypointAirportCurrentRunway", r);
@@ -152,6 +164,9 @@ void GpsBridge::pollRequest() {
 
             int32_t m = truncateToInt(getNumber("WaypointAirportFrequenciesNumber"));
             logLine("%d Frequencies found", m);
+            // The record keeps kMaxFrequencies communication frequencies and one landing aid per
+            // runway end: more entries than both can hold are not worth reading.
+            m = readableCount(m, kMaxFrequencies + kMaxRunways, "frequencies");
             a.frequencyCount = 0;
             for (int32_t f = 0; f < m; ++f) {
                 setNumber("WaypointAirportCurrentFrequency", f);
@@ -300,7 +315,8 @@ void FMC::searchIdent(const char* ident, const char* kinds, int32_t purpose) {
         return;
     }
     candidateCount = 0;
-    for (int32_t i = 0; i < n && candidateCount < nav::kMaxCandidates; ++i) {
+    n = nav::readableCount(n, nav::kMaxCandidates, "matches");
+    for (int32_t i = 0; i < n; ++i) {
         gpsBridge->setNumber("IcaoSearchMatchedIcao", i);
         char key[sizeof candidates[0].icao];
         copyText(key, gpsBridge->getString("IcaoSearchCurrentIcao"));

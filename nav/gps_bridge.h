@@ -90,6 +90,8 @@ class GpsBridge {
     // The candidate the candidate lookup is completing, and how long it has waited.
     int32_t watchedCandidate = -1;
     RequestWait candidateWait;
+    // The flight plan count last logged as cut.
+    uint32_t cutPlanCount = 0;
 
     // Gives the pending request up once it is overdue; true when it did. Called once an update.
     bool expireRequest(double now);

@@ -68,6 +68,16 @@ void FMC::syncFlightPlan() {
         syncCheck = kIdle;
     }
     planCount = nav::truncateToCount(gps.getNumber("FlightPlanWaypointsNumber"));
+    if (planCount > nav::kMaxPlanWaypoints) {
+        // Logged once for a count, not at every sync.
+        if (gps.cutPlanCount != planCount) {
+            logLine("%u flight plan waypoints reported: only the first %u are read",
+                    static_cast<unsigned>(planCount),
+                    static_cast<unsigned>(nav::kMaxPlanWaypoints));
+            gps.cutPlanCount = planCount;
+        }
+        planCount = nav::kMaxPlanWaypoints;
+    }
     double isActive = gps.getNumber("FlightPlanIsActiveFlightPlan");
     planActive = isActive != 0.0 && planCount > 0;  // NaN compares unequal: active
     if (!planActive) {
@@ -128,6 +138,7 @@ void FMC::syncFlightPlan() {
         gps.requestAirport(first.ident);
         gps.startedByKey = false;
         activity = kFromAirportCheck;
+        syncCheck = kFromAirportCheck;
         departureRunway[0] = '\0';
         parseRunwayToken(gps, 1, departureRunway);
         arrivalPending = false;
@@ -138,12 +149,11 @@ void FMC::syncFlightPlan() {
         copyText(arrivalIdent, last.ident);
         arrivalRunway[0] = '\0';
         parseRunwayToken(gps, 2, arrivalRunway);
-        syncCheck = kFromAirportCheck;
         gps.requestAirport(last.ident);
         gps.startedByKey = false;
         activity = kToAirportDetails;
+        syncCheck = kToAirportDetails;
     }
 }
 
 }  // namespace fmc
-        syncCheck = kToAirportDetails;
