@@ -13,11 +13,12 @@ namespace gaugetest {
 
 class LoopbackServer {
   public:
-    // receiveBuffer: bytes of kernel receive buffer for the connections (0: the system's).
-    explicit LoopbackServer(int receiveBuffer = 0) {
+    // receiveBuffer: bytes of kernel receive buffer for the connections (0: the system's);
+    // wantedPort: 0 for one the system picks.
+    explicit LoopbackServer(int receiveBuffer = 0, uint16_t wantedPort = 0) {
         int error = 0;
         started = platform::netStartup(error);
-        listener = platform::listenLoopback(0, port);
+        listener = platform::listenLoopback(wantedPort, port);
         if (receiveBuffer > 0 && listener != platform::kInvalidSocket &&
             !platform::setReceiveBufferSize(listener, receiveBuffer)) {
             platform::closeSocket(listener);
