@@ -16,6 +16,7 @@
 #include "sim/panel.h"
 #include "sim/simulator.h"
 #include "tests/gauge/loopback_server.h"
+#include "tests/support/page_field.h"
 
 namespace {
 
@@ -24,19 +25,6 @@ using namespace std::chrono_literals;
 
 constexpr uint16_t kGaugePort = 3001;
 constexpr double kFrameSeconds = 1.0 / 18.0;
-
-// Field n of a page message split at ':'.
-std::string field(const std::string& message, int n) {
-    std::size_t start = 0;
-    for (int i = 0; i < n; ++i) {
-        start = message.find(':', start);
-        if (start == std::string::npos) {
-            return "";
-        }
-        ++start;
-    }
-    return message.substr(start, message.find(':', start) - start);
-}
 
 // The gauge library loaded into the stand-in, its Airbus gauge on a panel that runs frames.
 class LoadedGauge {
@@ -103,7 +91,7 @@ class LoadedGauge {
 bool pageWithRow(gaugetest::LoopbackServer& server, const std::string& row) {
     std::string page;
     while (server.receive(page, 2000)) {
-        if (field(page, 2) == row) {
+        if (testsupport::field(page, 2) == row) {
             return true;
         }
     }

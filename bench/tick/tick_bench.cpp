@@ -101,14 +101,22 @@ void reportAllocations(benchmark::State& state, uint64_t made, int64_t ticks) {
     state.counters["allocs_total"] = benchmark::Counter(static_cast<double>(made));
 }
 
-void steadyTick(benchmark::State& state, gauge::GaugeHeader& header, const char* startPage) {
-    Rig rig(header, startPage);
+// The rig is ready and allocations are counted; else the benchmark is skipped with the reason.
+bool ready(benchmark::State& state, const Rig& rig) {
     if (rig.error() != nullptr) {
         state.SkipWithError(rig.error());
-        return;
+        return false;
     }
     if (!countingWorks()) {
         state.SkipWithError("allocation counter not in use");
+        return false;
+    }
+    return true;
+}
+
+void steadyTick(benchmark::State& state, gauge::GaugeHeader& header, const char* startPage) {
+    Rig rig(header, startPage);
+    if (!ready(state, rig)) {
         return;
     }
     testsupport::counting = true;
@@ -135,12 +143,7 @@ void BM_BoeingInitRefTick(benchmark::State& state) {
 // percentile.
 void BM_AirbusTickServerStalled(benchmark::State& state) {
     Rig rig(gauge::airbusGaugeHeader, "PAGE:MENU:SELECT DESIRED SYSTEM:", kStalledReceiveBuffer);
-    if (rig.error() != nullptr) {
-        state.SkipWithError(rig.error());
-        return;
-    }
-    if (!countingWorks()) {
-        state.SkipWithError("allocation counter not in use");
+    if (!ready(state, rig)) {
         return;
     }
     {

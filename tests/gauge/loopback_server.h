@@ -96,6 +96,18 @@ class LoopbackServer {
         }
     }
 
+    // Calls tick() until a message comes, waiting up to 50 ms after each of at most `ticks`.
+    template <typename Tick>
+    bool receiveWhileTicking(Tick&& tick, std::string& message, int ticks = 200) {
+        for (int i = 0; i < ticks; ++i) {
+            tick();
+            if (receive(message, 50)) {
+                return true;
+            }
+        }
+        return false;
+    }
+
     // True once the peer has closed the connection (anything still unread is dropped), waiting
     // up to timeoutMs in all.
     bool closedByPeer(int timeoutMs) {

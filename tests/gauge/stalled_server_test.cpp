@@ -84,12 +84,7 @@ class StalledServer : public ::testing::Test {
         gauge::debugLogging = false;  // the start read the registry
         ASSERT_TRUE(server.accept(10000));
         std::string page;
-        bool received = false;
-        for (int i = 0; i < 200 && !received; ++i) {
-            frame();
-            received = server.receive(page, 50);
-        }
-        ASSERT_TRUE(received);
+        ASSERT_TRUE(server.receiveWhileTicking([this] { frame(); }, page));
         // The DATA index page: unlike MENU it shows no message, so CLR takes typed text away.
         ASSERT_TRUE(server.send("btnA_DATA"));
         for (int i = 0; i < 200 && page.rfind("PAGE:DATA::", 0) != 0; ++i) {

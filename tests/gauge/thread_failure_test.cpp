@@ -108,12 +108,7 @@ TEST_F(ThreadFailure, CountsAsASocketCreationFailureAndIsRetriedAtTheNextTick) {
     EXPECT_NE(log.find("Socket creation successful"), std::string::npos) << log;
     ASSERT_TRUE(server.accept(10000));
     std::string page;
-    bool received = false;
-    for (int i = 0; i < 200 && !received; ++i) {
-        tick();
-        received = server.receive(page, 50);
-    }
-    ASSERT_TRUE(received);
+    ASSERT_TRUE(server.receiveWhileTicking([this] { tick(); }, page));
     EXPECT_EQ(page.rfind("PAGE:", 0), 0u) << page;
 }
 
