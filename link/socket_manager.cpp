@@ -264,19 +264,18 @@ bool SocketManager::onChunk(const char* bytes, std::size_t length) {
     if (length > kReceiveBufferSize) {
         length = kReceiveBufferSize;
     }
-    return incoming.add(bytes, length, [this](const char* text) {
-        if (!isStopping()) {
-            onReceive(text);
-        }
-    });
+    return incoming.add(bytes, length, [this](const char* text) { handOver(text); });
 }
 
 void SocketManager::onHeldTimeout() {
-    incoming.release([this](const char* text) {
-        if (!isStopping()) {
-            onReceive(text);
-        }
-    });
+    incoming.release([this](const char* text) { handOver(text); });
+}
+
+void SocketManager::handOver(const char* text) {
+    // Once the object is being stopped no text reaches the FMC.
+    if (!isStopping()) {
+        onReceive(text);
+    }
 }
 
 const char* SocketManager::keyWord(const char* text, char lookLetter, bool haveFmc) {

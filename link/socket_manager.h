@@ -128,6 +128,8 @@ class SocketManager {
     bool connectToServer();
     // Receives and writes queued output until the connection ends or the object is stopped.
     void exchange();
+    // A text of the server to onReceive, unless the object is being stopped.
+    void handOver(const char* text);
     // Writes what the socket takes of the queue; caller holds outMutex.
     FlushResult flushLocked();
     void flushOutgoing();
