@@ -54,6 +54,13 @@ bool SocketManager::pause(std::chrono::milliseconds duration) {
 
 bool SocketManager::lockFmc(std::unique_lock<std::mutex>& lock) {
     lock = std::unique_lock<std::mutex>(fmc::fmcLock(), std::try_to_lock);
+    // A tick holds the lock for microseconds: try again at once for a short while before
+    // waiting in steps of a millisecond, so a key that meets a tick is not held up by a step.
+    auto end = std::chrono::steady_clock::now() + kLockSpin;
+    while (!lock.owns_lock() && std::chrono::steady_clock::now() < end) {
+        std::this_thread::yield();
+        lock.try_lock();
+    }
     while (!lock.owns_lock()) {
         // The lock is held briefly by a tick; or for good by a destruction that waits for us.
         std::unique_lock<std::mutex> wait(stopMutex);

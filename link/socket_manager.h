@@ -37,6 +37,8 @@ constexpr std::chrono::milliseconds kPageRequestPause{500};
 constexpr std::chrono::milliseconds kHeldTextWait{100};
 // The receive thread looks at least this often for output that waits and for a stop.
 constexpr std::chrono::milliseconds kWakeInterval{50};
+// How long a key tries for the FMC lock at once before it waits in steps.
+constexpr std::chrono::microseconds kLockSpin{200};
 // Kernel send buffer of the link: some ten full pages. A larger one only piles up pages that
 // are old by the time a slow server reads them; the outgoing queue keeps the newest instead.
 constexpr int kSendBufferSize = 16 * 1024;
