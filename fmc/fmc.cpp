@@ -126,6 +126,8 @@ void FMC::recomputeDisplayColours() {
 }
 
 void FMC::typeCharacter(char c) {
+    // What is typed is shown: delete mode, which hides the scratchpad, ends.
+    deleteMode = false;
     size_t n = std::strlen(scratchpad);
     if (n < sizeof scratchpad - 1) {
         scratchpad[n] = c;

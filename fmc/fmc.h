@@ -228,6 +228,9 @@ class FMC {
     char initTo[10] = {};
     char departureIdent[10] = {};
     char arrivalIdent[10] = {};
+    // The airport check the flight plan sync started and waits for (kFromAirportCheck or
+    // kToAirportDetails), kIdle when none; a check something else displaced is asked again.
+    int32_t syncCheck = kIdle;
     int32_t cruiseAltitude = 33000;
     int32_t costIndex = 50;
     int32_t transitionAltitude = 18000;

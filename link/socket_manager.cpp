@@ -1,6 +1,8 @@
 #include "link/socket_manager.h"
 
+#include <algorithm>
 #include <cstring>
+#include <exception>
 
 #include "fmc/fmc.h"
 #include "fmc/fmc_lock.h"
@@ -53,6 +55,13 @@ bool SocketManager::pause(std::chrono::milliseconds duration) {
 
 bool SocketManager::lockFmc(std::unique_lock<std::mutex>& lock) {
     lock = std::unique_lock<std::mutex>(fmc::fmcLock(), std::try_to_lock);
+    // A tick holds the lock for microseconds: try again at once for a short while before
+    // waiting in steps of a millisecond, so a key that meets a tick is not held up by a step.
+    auto end = std::chrono::steady_clock::now() + kLockSpin;
+    while (!lock.owns_lock() && std::chrono::steady_clock::now() < end) {
+        std::this_thread::yield();
+        lock.try_lock();
+    }
     while (!lock.owns_lock()) {
         // The lock is held briefly by a tick; or for good by a destruction that waits for us.
         std::unique_lock<std::mutex> wait(stopMutex);
@@ -84,10 +93,34 @@ void SocketManager::closeConnection() {
 }
 
 bool SocketManager::sendText(const char* text) {
-    if (socketHandle == platform::kInvalidSocket) {
+    std::lock_guard<std::mutex> lock(outMutex);
+    if (socketHandle == platform::kInvalidSocket ||
+        !outgoing.offer(text, std::strlen(text), true)) {
         return false;
     }
-    return platform::sendBytes(socketHandle, text, std::strlen(text) + 1) >= 0;
+    return flushLocked() != FlushResult::Failed;
+}
+
+FlushResult SocketManager::flushLocked() {
+    return outgoing.flush([this](const char* data, std::size_t length) -> long {
+        long n = platform::sendBytes(socketHandle, data, length);
+        return n == platform::kWouldBlock ? 0 : n;
+    });
+}
+
+void SocketManager::flushOutgoing() {
+    std::lock_guard<std::mutex> lock(outMutex);
+    flushLocked();
+}
+
+bool SocketManager::outputWaiting() {
+    std::lock_guard<std::mutex> lock(outMutex);
+    return outgoing.waiting();
+}
+
+const char* SocketManager::lastSent() {
+    std::lock_guard<std::mutex> lock(outMutex);
+    return outgoing.newest();
 }
 
 void SocketManager::onReceive(const char* text) {
@@ -130,10 +163,22 @@ bool SocketManager::initSocket() {
         platform::netCleanup();
         return false;
     }
+    platform::setSendBufferSize(socketHandle, kSendBufferSize);
     netStarted = true;
     logLine("InitSocket - SUCCESS");
     if (!threadRunning) {
-        threadHandle = std::thread(&SocketManager::receiveLoop, this);
+        try {
+            threadHandle = std::thread(&SocketManager::receiveLoop, this);
+        } catch (const std::exception& e) {
+            // Nothing may leave the gauge callback: this counts as a socket that could not be
+            // made, and the next tick tries again from the start.
+            logLine("InitSocket - Failed to create the receive thread: %s", e.what());
+            platform::closeSocket(socketHandle);
+            socketHandle = platform::kInvalidSocket;
+            platform::netCleanup();
+            netStarted = false;
+            return false;
+        }
     }
     return true;
 }
@@ -141,41 +186,9 @@ bool SocketManager::initSocket() {
 void SocketManager::receiveLoop() {
     threadRunning = true;
     logLine("Socket Thread started");
-    bool ready = false;
-    while (!isStopping()) {
-        if (platform::connectIpv4(socketHandle, hostAddress, port)) {
-            std::lock_guard<std::mutex> lock(stopMutex);
-            // A stop that came before the connect could not shut it down: look again.
-            if (!stopping) {
-                connected = true;
-                ready = true;
-            }
-            break;
-        }
-        logLine("* connect failed, trying again...");
-        if (!pause(kConnectRetryPause)) {
-            break;
-        }
-    }
-    if (ready) {
+    if (connectToServer()) {
         logLine("Thread ready");
-        char buffer[kReceiveBufferSize];
-        while (threadRunning) {
-            logLine("Thread run...");
-            long n = platform::receiveBytes(socketHandle, buffer, sizeof buffer);
-            if (isStopping()) {
-                break;
-            }
-            if (n == 0) {
-                logLine("* connection closed");
-                break;
-            }
-            if (n < 0) {
-                logLine("* recv failed with error: %d\n", platform::lastNetError());
-                break;
-            }
-            onChunk(buffer, static_cast<std::size_t>(n));
-        }
+        exchange();
     }
     threadRunning = false;
     logLine("Ending thread");
@@ -184,25 +197,92 @@ void SocketManager::receiveLoop() {
     platform::shutdownSocket(socketHandle);
 }
 
-void SocketManager::onChunk(const char* bytes, std::size_t length) {
-    if (length == kIgnoredChunkSize) {
-        return;
+bool SocketManager::connectToServer() {
+    while (!isStopping()) {
+        if (platform::connectIpv4(socketHandle, hostAddress, port)) {
+            if (!platform::setNonBlocking(socketHandle)) {
+                // A blocking socket could hold the simulator's thread in a send: not usable.
+                logLine("* non-blocking mode failed with error: %d", platform::lastNetError());
+                return false;
+            }
+            std::lock_guard<std::mutex> lock(stopMutex);
+            // A stop that came before the connect could not shut it down: look again.
+            if (stopping) {
+                return false;
+            }
+            connected = true;
+            return true;
+        }
+        logLine("* connect failed, trying again...");
+        if (!pause(kConnectRetryPause)) {
+            return false;
+        }
     }
-    // One byte more than a receive takes, so a chunk without NUL still ends in one.
-    char texts[kReceiveBufferSize + 1];
+    return false;
+}
+
+void SocketManager::exchange() {
+    using Clock = std::chrono::steady_clock;
+    char buffer[kReceiveBufferSize];
+    Clock::time_point heldSince{};
+    for (;;) {
+        auto wait = kWakeInterval;
+        if (incoming.holding()) {
+            auto left = std::chrono::ceil<std::chrono::milliseconds>(heldSince + kHeldTextWait -
+                                                                     Clock::now());
+            wait = std::max(std::chrono::milliseconds(0), std::min(wait, left));
+        }
+        platform::SocketReadiness ready =
+            platform::waitSocket(socketHandle, outputWaiting(), static_cast<int>(wait.count()));
+        if (isStopping()) {
+            return;
+        }
+        if (ready.writable) {
+            flushOutgoing();
+        }
+        if (ready.readable) {
+            logLine("Thread run...");
+            long n = platform::receiveBytes(socketHandle, buffer, sizeof buffer);
+            if (isStopping()) {
+                return;
+            }
+            if (n == 0) {
+                logLine("* connection closed");
+                return;
+            }
+            if (n < 0 && n != platform::kWouldBlock) {
+                logLine("* recv failed with error: %d\n", platform::lastNetError());
+                return;
+            }
+            if (n > 0 && onChunk(buffer, static_cast<std::size_t>(n))) {
+                heldSince = Clock::now();
+            }
+        }
+        if (incoming.holding() && Clock::now() - heldSince >= kHeldTextWait) {
+            onHeldTimeout();
+        }
+    }
+}
+
+bool SocketManager::onChunk(const char* bytes, std::size_t length) {
+    // The rule is on what one receive gave: the bytes held from before stay held.
+    if (length == kIgnoredChunkSize) {
+        return false;
+    }
     if (length > kReceiveBufferSize) {
         length = kReceiveBufferSize;
     }
-    std::memcpy(texts, bytes, length);
-    texts[length] = '\0';
-    std::size_t start = 0;
-    while (start < length && !isStopping()) {
-        const char* text = texts + start;
-        std::size_t textLength = std::strlen(text);
-        if (textLength > 0) {
-            onReceive(text);
-        }
-        start += textLength + 1;
+    return incoming.add(bytes, length, [this](const char* text) { handOver(text); });
+}
+
+void SocketManager::onHeldTimeout() {
+    incoming.release([this](const char* text) { handOver(text); });
+}
+
+void SocketManager::handOver(const char* text) {
+    // Once the object is being stopped no text reaches the FMC.
+    if (!isStopping()) {
+        onReceive(text);
     }
 }
 
@@ -229,10 +309,16 @@ void SocketManager::handleKeyMessage(const char* text, char lookLetter) {
 }
 
 void SocketManager::sendBuiltPage(bool force, std::size_t length) {
-    if (force || std::strcmp(pageBuffer, lastSentPage) != 0) {
+    bool queued = false;
+    {
+        std::lock_guard<std::mutex> lock(outMutex);
+        queued = outgoing.offer(pageBuffer, length, force);
+        if (outgoing.waiting()) {
+            flushLocked();
+        }
+    }
+    if (queued) {
         logLine("%s", pageBuffer);
-        sendText(pageBuffer);
-        std::memcpy(lastSentPage, pageBuffer, length + 1);
     }
 }
 

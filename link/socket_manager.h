@@ -3,6 +3,10 @@
 // Locking: sendPage runs under fmc::fmcLock(), held by its caller (the tick work holds it around
 // update and sendPage). handleKey and the "req_page" rule take the lock themselves. Destroying
 // the object never waits for the server; it may be done with or without the lock held.
+//
+// Sending never waits on the socket: a page goes into the outgoing queue and the socket, which
+// is non-blocking, takes what it can at once; the receive thread writes the rest as the server
+// reads. The queue has a lock of its own, held only around the queue and a non-blocking send.
 #pragma once
 
 #include <atomic>
@@ -13,11 +17,11 @@
 #include <mutex>
 #include <thread>
 
+#include "fmc/fmc.h"
+#include "fmc/screen_line.h"
+#include "link/incoming_texts.h"
+#include "link/outgoing_queue.h"
 #include "platform/net.h"
-
-namespace fmc {
-class FMC;
-}
 
 namespace serverlink {
 
@@ -28,12 +32,22 @@ constexpr std::size_t kReceiveBufferSize = 512;
 constexpr std::size_t kIgnoredChunkSize = 337;
 constexpr std::chrono::milliseconds kConnectRetryPause{200};
 constexpr std::chrono::milliseconds kPageRequestPause{500};
+// Bytes after the last NUL of a receive wait this long for the rest of their text; then they are
+// handled as one text, so a server that omits the NUL still works.
+constexpr std::chrono::milliseconds kHeldTextWait{100};
+// The receive thread looks at least this often for output that waits and for a stop.
+constexpr std::chrono::milliseconds kWakeInterval{50};
+// How long a key tries for the FMC lock at once before it waits in steps.
+constexpr std::chrono::microseconds kLockSpin{200};
+// Kernel send buffer of the link: some ten full pages. A larger one only piles up pages that
+// are old by the time a slow server reads them; the outgoing queue keeps the newest instead.
+constexpr int kSendBufferSize = 16 * 1024;
 
 // Page buffers hold the longest message either look can build: every field at its full width.
 namespace limits {
-constexpr std::size_t kTitle = 49;       // FMC::title holds 49 characters
+constexpr std::size_t kTitle = sizeof(fmc::FMC::title) - 1;
 constexpr std::size_t kScratchRow = 51;  // scratchpad row, copied into a 52-byte buffer
-constexpr std::size_t kLineText = 51;    // ScreenLine::text holds 51 characters
+constexpr std::size_t kLineText = sizeof(fmc::ScreenLine::text) - 1;
 constexpr std::size_t kColourText = 7;   // "#RRGGBB"
 constexpr std::size_t kPageNumber = 21;  // "%u/%u" of two 32-bit values
 constexpr std::size_t kAirbusMessage =
@@ -56,6 +70,8 @@ class SocketManager {
 
     virtual void reconnect();
     virtual void closeConnection();
+    // Puts the text in the outgoing queue (even when it equals the last one) and writes what
+    // the socket takes now; false when it cannot go out (no socket, too long, a send error).
     virtual bool sendText(const char* text);
     virtual void onReceive(const char* text);
     virtual void sendPage(bool force) = 0;
@@ -66,8 +82,9 @@ class SocketManager {
     std::atomic<bool> connected{false};
     bool created = false;
 
-    // The message sent last ("" before the first). Read under fmc::fmcLock().
-    const char* lastSent() const { return lastSentPage; }
+    // The message the wire ends with once the queue is written ("" before the first): the
+    // last page handed to the link. Read under fmc::fmcLock().
+    const char* lastSent();
 
   protected:
     explicit SocketManager(uint16_t port);
@@ -88,25 +105,43 @@ class SocketManager {
     // The FMC of this link's look, or null. Caller holds fmc::fmcLock().
     virtual fmc::FMC* lookFmc() = 0;
 
-    // Sends pageBuffer, just built by the look (length characters), when force is set or it
-    // differs from the message sent last. Caller holds fmc::fmcLock().
+    // Queues pageBuffer, just built by the look (length characters), when force is set or it
+    // differs from the last page queued, and writes what the socket takes now. Caller holds
+    // fmc::fmcLock().
     void sendBuiltPage(bool force, std::size_t length);
     char pageBuffer[kPageBufferSize] = {};
 
-    // One received chunk (at most kReceiveBufferSize bytes are read): dropped whole when it is
-    // kIgnoredChunkSize long, else every NUL-terminated text in it goes to onReceive in order,
-    // a trailing part without NUL as one more text. Empty texts carry nothing and are skipped.
-    void onChunk(const char* bytes, std::size_t length);
+    // One received chunk (one receive, at most kReceiveBufferSize bytes): dropped whole when it
+    // is kIgnoredChunkSize long; else its bytes join those held from the last chunk and every
+    // text they complete goes to onReceive in order. Bytes after the last NUL are held. True
+    // when a new held part began with this chunk.
+    bool onChunk(const char* bytes, std::size_t length);
+    // The held bytes, which nothing completed in time, go to onReceive as one text.
+    void onHeldTimeout();
+    bool holdingText() const { return incoming.holding(); }
 
     uint16_t port;
 
   private:
     void receiveLoop();
+    // Connects, retrying until it succeeds or the object is stopped; true when connected.
+    bool connectToServer();
+    // Receives and writes queued output until the connection ends or the object is stopped.
+    void exchange();
+    // A text of the server to onReceive, unless the object is being stopped.
+    void handOver(const char* text);
+    // Writes what the socket takes of the queue; caller holds outMutex.
+    FlushResult flushLocked();
+    void flushOutgoing();
+    bool outputWaiting();
     // Waits the pause unless the object is being stopped; false when stopping.
     bool pause(std::chrono::milliseconds duration);
     bool isStopping();
 
-    char lastSentPage[kPageBufferSize] = {};
+    std::mutex outMutex;  // guards outgoing; taken after fmc::fmcLock(), never before
+    OutgoingQueue<kPageBufferSize> outgoing;
+    // Used by the receive thread only (and by tests before it connects).
+    IncomingTexts<kReceiveBufferSize> incoming;
 
     platform::SocketHandle socketHandle = platform::kInvalidSocket;
     uint32_t hostAddress = 0;  // "localhost", IPv4, network byte order

@@ -72,7 +72,8 @@ bool readDegreesMinutes(const char* field, long long& degrees, double& minutes) 
         return true;
     }
     minutes = std::strtod(space, &end);
-    return end != space;
+    // "INF" and "NAN" read as numbers, but are none.
+    return end != space && std::isfinite(minutes);
 }
 
 }  // namespace nav
@@ -90,6 +91,9 @@ int32_t leadingInteger(const char* text) {
     }
     return nav::truncateToInt(static_cast<double>(value));
 }
+
+// A place / bearing / distance point lies at most half the earth's circumference away.
+constexpr double kMaxPbdDistanceNm = 10800.0;
 
 }  // namespace
 
@@ -131,7 +135,8 @@ void FMC::flightPlanLineKey(uint32_t index) {
             return;
         }
         // Without this an entry such as N4727.6/W12218.3 would put a waypoint at 4727 degrees.
-        if (!(latMinutes < 60.0) || !(lonMinutes < 60.0) || latDegrees > 90 || lonDegrees > 180) {
+        if (!(latMinutes >= 0.0 && latMinutes < 60.0) ||
+            !(lonMinutes >= 0.0 && lonMinutes < 60.0) || latDegrees > 90 || lonDegrees > 180) {
             setMessage("ENTRY OUT OF RANGE");
             return;
         }
@@ -153,17 +158,19 @@ void FMC::flightPlanLineKey(uint32_t index) {
     }
     logLine("Place/Bearing/Distance entered");
     pbdBearing = leadingInteger(f.b);
-    if (pbdBearing < 0 || f.count < 3) {
+    if (pbdBearing < 0 || pbdBearing > 360 || f.count < 3) {
         setMessage("FORMAT ERROR");
         return;
     }
     char* end = nullptr;
     double distance = std::strtod(f.c, &end);
-    pbdDistance = end == f.c ? -1.0f : static_cast<float>(distance);
-    if (!(pbdDistance >= 0.0f)) {
+    // "INF", "NAN" and "1E39" read as numbers; none is a distance.
+    if (end == f.c || !std::isfinite(distance) || distance < 0.0 || distance > kMaxPbdDistanceNm) {
+        pbdDistance = -1.0f;
         setMessage("FORMAT ERROR");
         return;
     }
+    pbdDistance = static_cast<float>(distance);
     searchIdent(f.a, "VNW", 2);
 }
 

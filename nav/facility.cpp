@@ -33,11 +33,21 @@ bool nextPart(const char*& cursor, char (&out)[16]) {
     return true;
 }
 
+// Of a count the module reports, at most `cap` entries are read: a module reporting millions
+// must not make one update take seconds. A cut is logged.
+int32_t readableCount(int32_t reported, int32_t cap, const char* what) {
+    if (reported <= cap) {
+        return reported;
+    }
+    logLine("%d %s reported: only the first %d are read", reported, what, cap);
+    return cap;
+}
+
 }  // namespace
 
 void GpsBridge::startRequest(int32_t kind) {
     pendingRequest = kind;
-    requestStartTime = -1.0;
+    requestWait.reset();
     startedByKey = true;
     requestAbandoned = false;
 }
@@ -70,23 +80,18 @@ void GpsBridge::requestFacility(const char* icao) {
 
 bool GpsBridge::expireRequest(double now) {
     if (pendingRequest == kNoRequest) {
-        requestStartTime = -1.0;
+        requestWait.reset();
         return false;
     }
-    // A clock that went back (a new flight loaded) starts the wait again.
-    if (requestStartTime < 0.0 || now < requestStartTime) {
-        requestStartTime = now;
-        return false;
-    }
-    if (now - requestStartTime < kRequestTimeout) {
+    if (!requestWait.overdue(now)) {
         return false;
     }
     const char* what =
         pendingRequest == kAirportRequest ? requestedAirport.ident : requestedNavaid.icao;
-    logLine("No answer for '%s' in %.0f s: request abandoned", what, now - requestStartTime);
+    logLine("No answer for '%s' in %.0f s: request abandoned", what, now - requestWait.since);
     pendingRequest = kNoRequest;
     result = nullptr;
-    requestStartTime = -1.0;
+    requestWait.reset();
     requestAbandoned = true;
     return true;
 }
@@ -117,6 +122,8 @@ void GpsBridge::pollRequest() {
 
             int32_t n = truncateToInt(getNumber("WaypointAirportRunwaysNumber"));
             logLine("%d runways", n);
+            // Each runway gives at least one of the record's runway ends.
+            n = readableCount(n, kMaxRunways, "runways");
             a.runwayCount = 0;
             for (int32_t r = 0; r < n && a.runwayCount < kMaxRunways; ++r) {
                 setNumber("WaypointAirportCurrentRunway", r);
@@ -157,6 +164,9 @@ void GpsBridge::pollRequest() {
 
             int32_t m = truncateToInt(getNumber("WaypointAirportFrequenciesNumber"));
             logLine("%d Frequencies found", m);
+            // The record keeps kMaxFrequencies communication frequencies and one landing aid per
+            // runway end: more entries than both can hold are not worth reading.
+            m = readableCount(m, kMaxFrequencies + kMaxRunways, "frequencies");
             a.frequencyCount = 0;
             for (int32_t f = 0; f < m; ++f) {
                 setNumber("WaypointAirportCurrentFrequency", f);
@@ -256,6 +266,15 @@ bool isWaitingOnRequest(int32_t activity) {
            (activity >= kNavaidForPage && activity <= kPlaceBearingDistance);
 }
 
+// The request that just ended (answered or given up) is the flight plan sync's own check: it
+// is done with and not to be asked again.
+void endSyncCheck(FMC& fmc) {
+    if (fmc.syncCheck != kIdle && fmc.activity == fmc.syncCheck && fmc.gpsBridge != nullptr &&
+        !fmc.gpsBridge->startedByKey) {
+        fmc.syncCheck = kIdle;
+    }
+}
+
 }  // namespace
 
 void FMC::startIcaoSearch(const char* ident, const char* kinds) {
@@ -296,7 +315,8 @@ void FMC::searchIdent(const char* ident, const char* kinds, int32_t purpose) {
         return;
     }
     candidateCount = 0;
-    for (int32_t i = 0; i < n && candidateCount < nav::kMaxCandidates; ++i) {
+    n = nav::readableCount(n, nav::kMaxCandidates, "matches");
+    for (int32_t i = 0; i < n; ++i) {
         gpsBridge->setNumber("IcaoSearchMatchedIcao", i);
         char key[sizeof candidates[0].icao];
         copyText(key, gpsBridge->getString("IcaoSearchCurrentIcao"));
@@ -427,6 +447,7 @@ void FMC::fromAirportCheck() {
             }
         }
     }
+    endSyncCheck(*this);
     activity = arrivalPending ? kToAirportEntry : kIdle;
 }
 
@@ -466,6 +487,7 @@ void FMC::toAirportDetails() {
             }
         }
     }
+    endSyncCheck(*this);
     activity = kIdle;
 }
 
@@ -543,17 +565,15 @@ void completeCandidate(FMC& fmc, double now) {
     std::snprintf(property, sizeof property, "%sIdent", prefix);
     const char* ident = gpsBridge->getString(property);
     if (ident == nullptr || ident[0] == '\0') {
-        if (gpsBridge->watchedCandidate != candidateIndex || gpsBridge->candidateStartTime < 0.0 ||
-            now < gpsBridge->candidateStartTime) {
+        if (gpsBridge->watchedCandidate != candidateIndex) {
             gpsBridge->watchedCandidate = candidateIndex;
-            gpsBridge->candidateStartTime = now;
-            return;
+            gpsBridge->candidateWait.reset();
         }
-        if (now - gpsBridge->candidateStartTime < nav::GpsBridge::kRequestTimeout) {
+        if (!gpsBridge->candidateWait.overdue(now)) {
             return;
         }
         logLine("No answer for '%s' in %.0f s: candidate dropped", entry.icao,
-                now - gpsBridge->candidateStartTime);
+                now - gpsBridge->candidateWait.since);
         for (int32_t i = candidateIndex; i + 1 < candidateCount; ++i) {
             candidates[i] = candidates[i + 1];
         }
@@ -608,6 +628,7 @@ void FMC::dispatchActivity() {
             if (gpsBridge->startedByKey) {
                 setMessage("NOT IN DATABASE");
             }
+            endSyncCheck(*this);
             activity = kIdle;
             facilityCallback = {};
         }

@@ -8,6 +8,35 @@
 
 namespace nav {
 
+// How long something has waited for the GPS module: simulation time and updates since it was
+// first seen waiting. It is overdue only once both limits are passed, so neither time
+// acceleration (much time in few updates) nor a stopped clock gives up on a module that would
+// still answer.
+struct RequestWait {
+    static constexpr double kTimeLimit = 10.0;  // seconds of simulation time
+    static constexpr int32_t kUpdateLimit = 20;
+
+    // Counts one update at simulation time now; true once the wait is over both limits. A clock
+    // that went back (a new flight loaded) starts the wait again.
+    bool overdue(double now) {
+        if (since < 0.0 || now < since) {
+            since = now;
+            updates = 0;
+            return false;
+        }
+        if (updates < kUpdateLimit) {
+            ++updates;
+        }
+        return now - since >= kTimeLimit && updates >= kUpdateLimit;
+    }
+    void reset() {
+        since = -1.0;
+        updates = 0;
+    }
+    double since = -1.0;  // negative: not waiting
+    int32_t updates = 0;
+};
+
 enum PendingRequest : int32_t {
     kNoRequest = 0,
     kAirportRequest = 1,
@@ -52,19 +81,19 @@ class GpsBridge {
     const void* result = nullptr;  // &requestedAirport or &requestedNavaid
     AirportInfo requestedAirport{};
     NavaidInfo requestedNavaid{};
-    // Unanswered requests are given up after this much simulation time.
-    static constexpr double kRequestTimeout = 10.0;
-    // Simulation time at which the pending request was first seen waiting; negative until then.
-    double requestStartTime = -1.0;
+    // How long the pending request has waited.
+    RequestWait requestWait;
     // The pending request was started by a key (not by the flight plan sync).
     bool startedByKey = true;
     // Set when a request was given up; the FMC's dispatch consumes it.
     bool requestAbandoned = false;
-    // Same watch for the candidate being completed by the candidate lookup.
+    // The candidate the candidate lookup is completing, and how long it has waited.
     int32_t watchedCandidate = -1;
-    double candidateStartTime = -1.0;
+    RequestWait candidateWait;
+    // The flight plan count last logged as cut.
+    uint32_t cutPlanCount = 0;
 
-    // Gives the pending request up when it has waited kRequestTimeout; true when it did.
+    // Gives the pending request up once it is overdue; true when it did. Called once an update.
     bool expireRequest(double now);
 
   private:

@@ -61,7 +61,23 @@ void FMC::syncFlightPlan() {
         return;
     }
     nav::GpsBridge& gps = *gpsBridge;
+    // A check of an earlier sync that another request took the place of (a lookup on a page)
+    // has not been answered: forget its ident, so it is asked again.
+    if (syncCheck != kIdle && (activity != syncCheck || gps.startedByKey)) {
+        (syncCheck == kFromAirportCheck ? departureIdent : arrivalIdent)[0] = '\0';
+        syncCheck = kIdle;
+    }
     planCount = nav::truncateToCount(gps.getNumber("FlightPlanWaypointsNumber"));
+    if (planCount > nav::kMaxPlanWaypoints) {
+        // Logged once for a count, not at every sync.
+        if (gps.cutPlanCount != planCount) {
+            logLine("%u flight plan waypoints reported: only the first %u are read",
+                    static_cast<unsigned>(planCount),
+                    static_cast<unsigned>(nav::kMaxPlanWaypoints));
+            gps.cutPlanCount = planCount;
+        }
+        planCount = nav::kMaxPlanWaypoints;
+    }
     double isActive = gps.getNumber("FlightPlanIsActiveFlightPlan");
     planActive = isActive != 0.0 && planCount > 0;  // NaN compares unequal: active
     if (!planActive) {
@@ -122,6 +138,7 @@ void FMC::syncFlightPlan() {
         gps.requestAirport(first.ident);
         gps.startedByKey = false;
         activity = kFromAirportCheck;
+        syncCheck = kFromAirportCheck;
         departureRunway[0] = '\0';
         parseRunwayToken(gps, 1, departureRunway);
         arrivalPending = false;
@@ -135,6 +152,7 @@ void FMC::syncFlightPlan() {
         gps.requestAirport(last.ident);
         gps.startedByKey = false;
         activity = kToAirportDetails;
+        syncCheck = kToAirportDetails;
     }
 }
 

@@ -8,6 +8,8 @@ namespace nav {
 constexpr int kMaxRunways = 50;
 constexpr int kMaxFrequencies = 50;
 constexpr int kMaxCandidates = 100;
+// The longest flight plan mirrored; a module reporting more is read this far.
+constexpr uint32_t kMaxPlanWaypoints = 1000;
 // Room for an ICAO key as the GPS module reports it (kind, region, padded identifier).
 constexpr int kIcaoKeySize = 32;
 

@@ -19,20 +19,39 @@ void netCleanup();
 // First IPv4 address of a host name, in network byte order.
 bool resolveIpv4(const char* host, uint32_t& addressNetworkOrder);
 
-// How long one send may wait for a peer that has stopped reading before it fails.
-constexpr int kSendTimeoutMs = 100;
-
-// An IPv4 stream socket with protocol TCP, or kInvalidSocket. Its sends give up after
-// kSendTimeoutMs, so a stalled server cannot hold the simulator's thread.
+// An IPv4 stream socket with protocol TCP, or kInvalidSocket.
 SocketHandle openTcpSocket();
 
 // Blocking connect; false on failure (lastNetError tells why).
 bool connectIpv4(SocketHandle s, uint32_t addressNetworkOrder, uint16_t port);
 
-// One send / receive call. Negative on error; receive gives 0 when the peer closed.
-// A send to a closed peer fails with an error instead of raising a signal.
+// From here on no send or receive on the socket waits: one that cannot go on at once gives
+// kWouldBlock. False when the mode could not be set.
+bool setNonBlocking(SocketHandle s);
+
+// Result of a send or receive on a non-blocking socket that can take or give nothing now.
+constexpr long kWouldBlock = -2;
+
+// One send / receive call: the bytes moved, kWouldBlock (non-blocking sockets only), another
+// negative value on error; receive gives 0 when the peer closed. A send may move fewer bytes
+// than asked. A send to a closed peer fails with an error instead of raising a signal.
 long sendBytes(SocketHandle s, const void* data, std::size_t length);
 long receiveBytes(SocketHandle s, void* buffer, std::size_t length);
+
+// What a socket is ready for after waitSocket.
+struct SocketReadiness {
+    bool readable = false;  // data, the peer's close or an error: the next receive returns
+    bool writable = false;  // room to send, or an error: the next send returns
+};
+
+// Waits up to timeoutMs (negative: no limit) until the socket can be read, or also written
+// when wantWrite is set. Nothing set after the time ran out (or a signal broke the wait).
+SocketReadiness waitSocket(SocketHandle s, bool wantWrite, int timeoutMs);
+
+// Ask the system for kernel buffers of this many bytes (a listener passes its receive buffer
+// on to the connections it accepts). False when refused.
+bool setReceiveBufferSize(SocketHandle s, int bytes);
+bool setSendBufferSize(SocketHandle s, int bytes);
 
 // Shuts both directions down: a receive or connect blocked in another thread returns, later
 // sends fail. The handle stays valid until closeSocket.

@@ -1,6 +1,7 @@
 #include "platform/net.h"
 
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <netdb.h>
 #include <netinet/in.h>
 #include <poll.h>
@@ -41,14 +42,7 @@ bool resolveIpv4(const char* host, uint32_t& addressNetworkOrder) {
 
 SocketHandle openTcpSocket() {
     int s = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, IPPROTO_TCP);
-    if (s < 0) {
-        return kInvalidSocket;
-    }
-    timeval timeout{};
-    timeout.tv_sec = kSendTimeoutMs / 1000;
-    timeout.tv_usec = (kSendTimeoutMs % 1000) * 1000;
-    ::setsockopt(s, SOL_SOCKET, SO_SNDTIMEO, &timeout, sizeof timeout);
-    return s;
+    return s < 0 ? kInvalidSocket : s;
 }
 
 bool connectIpv4(SocketHandle s, uint32_t addressNetworkOrder, uint16_t port) {
@@ -77,12 +71,26 @@ bool connectIpv4(SocketHandle s, uint32_t addressNetworkOrder, uint16_t port) {
     return error == 0;
 }
 
+bool setNonBlocking(SocketHandle s) {
+    int flags = ::fcntl(fd(s), F_GETFL);
+    return flags >= 0 && ::fcntl(fd(s), F_SETFL, flags | O_NONBLOCK) == 0;
+}
+
+namespace {
+long transferResult(ssize_t n) {
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+        return kWouldBlock;
+    }
+    return n < 0 ? -1 : static_cast<long>(n);
+}
+}  // namespace
+
 long sendBytes(SocketHandle s, const void* data, std::size_t length) {
     ssize_t n;
     do {
         n = ::send(fd(s), data, length, MSG_NOSIGNAL);
     } while (n < 0 && errno == EINTR);
-    return static_cast<long>(n);
+    return transferResult(n);
 }
 
 long receiveBytes(SocketHandle s, void* buffer, std::size_t length) {
@@ -90,7 +98,28 @@ long receiveBytes(SocketHandle s, void* buffer, std::size_t length) {
     do {
         n = ::recv(fd(s), buffer, length, 0);
     } while (n < 0 && errno == EINTR);
-    return static_cast<long>(n);
+    return transferResult(n);
+}
+
+SocketReadiness waitSocket(SocketHandle s, bool wantWrite, int timeoutMs) {
+    pollfd p{fd(s), static_cast<short>(POLLIN | (wantWrite ? POLLOUT : 0)), 0};
+    SocketReadiness ready;
+    if (::poll(&p, 1, timeoutMs < 0 ? -1 : timeoutMs) <= 0) {
+        return ready;
+    }
+    // A failed or closed socket counts as ready both ways, so the next call reports it.
+    bool failed = (p.revents & (POLLERR | POLLHUP | POLLNVAL)) != 0;
+    ready.readable = failed || (p.revents & POLLIN) != 0;
+    ready.writable = wantWrite && (failed || (p.revents & POLLOUT) != 0);
+    return ready;
+}
+
+bool setReceiveBufferSize(SocketHandle s, int bytes) {
+    return ::setsockopt(fd(s), SOL_SOCKET, SO_RCVBUF, &bytes, sizeof bytes) == 0;
+}
+
+bool setSendBufferSize(SocketHandle s, int bytes) {
+    return ::setsockopt(fd(s), SOL_SOCKET, SO_SNDBUF, &bytes, sizeof bytes) == 0;
 }
 
 void shutdownSocket(SocketHandle s) {

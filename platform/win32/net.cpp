@@ -44,13 +44,7 @@ bool resolveIpv4(const char* host, uint32_t& addressNetworkOrder) {
 }
 
 SocketHandle openTcpSocket() {
-    SOCKET s = ::socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
-    if (s != INVALID_SOCKET) {
-        DWORD timeout = kSendTimeoutMs;
-        ::setsockopt(s, SOL_SOCKET, SO_SNDTIMEO, reinterpret_cast<const char*>(&timeout),
-                     sizeof timeout);
-    }
-    return handle(s);
+    return handle(::socket(AF_INET, SOCK_STREAM, IPPROTO_TCP));
 }
 
 bool connectIpv4(SocketHandle s, uint32_t addressNetworkOrder, uint16_t port) {
@@ -61,12 +55,64 @@ bool connectIpv4(SocketHandle s, uint32_t addressNetworkOrder, uint16_t port) {
     return ::connect(sock(s), reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
 }
 
+bool setNonBlocking(SocketHandle s) {
+    u_long on = 1;
+    return ::ioctlsocket(sock(s), FIONBIO, &on) == 0;
+}
+
+namespace {
+int chunkLength(std::size_t length) {
+    // One call moves at most what an int counts; the callers go on with the rest.
+    return length > 0x7FFFFFFF ? 0x7FFFFFFF : static_cast<int>(length);
+}
+long transferResult(int n) {
+    if (n == SOCKET_ERROR) {
+        return WSAGetLastError() == WSAEWOULDBLOCK ? kWouldBlock : -1;
+    }
+    return n;
+}
+}  // namespace
+
 long sendBytes(SocketHandle s, const void* data, std::size_t length) {
-    return ::send(sock(s), static_cast<const char*>(data), static_cast<int>(length), 0);
+    return transferResult(::send(sock(s), static_cast<const char*>(data), chunkLength(length), 0));
 }
 
 long receiveBytes(SocketHandle s, void* buffer, std::size_t length) {
-    return ::recv(sock(s), static_cast<char*>(buffer), static_cast<int>(length), 0);
+    return transferResult(::recv(sock(s), static_cast<char*>(buffer), chunkLength(length), 0));
+}
+
+SocketReadiness waitSocket(SocketHandle s, bool wantWrite, int timeoutMs) {
+    fd_set readable;
+    fd_set writable;
+    fd_set failed;
+    FD_ZERO(&readable);
+    FD_ZERO(&writable);
+    FD_ZERO(&failed);
+    FD_SET(sock(s), &readable);
+    FD_SET(sock(s), &failed);
+    if (wantWrite) {
+        FD_SET(sock(s), &writable);
+    }
+    timeval limit{timeoutMs / 1000, (timeoutMs % 1000) * 1000};
+    SocketReadiness ready;
+    if (::select(0, &readable, &writable, &failed, timeoutMs < 0 ? nullptr : &limit) <= 0) {
+        return ready;
+    }
+    // A failed socket counts as ready both ways, so the next call reports it.
+    bool error = FD_ISSET(sock(s), &failed) != 0;
+    ready.readable = error || FD_ISSET(sock(s), &readable) != 0;
+    ready.writable = wantWrite && (error || FD_ISSET(sock(s), &writable) != 0);
+    return ready;
+}
+
+bool setReceiveBufferSize(SocketHandle s, int bytes) {
+    return ::setsockopt(sock(s), SOL_SOCKET, SO_RCVBUF, reinterpret_cast<const char*>(&bytes),
+                        sizeof bytes) == 0;
+}
+
+bool setSendBufferSize(SocketHandle s, int bytes) {
+    return ::setsockopt(sock(s), SOL_SOCKET, SO_SNDBUF, reinterpret_cast<const char*>(&bytes),
+                        sizeof bytes) == 0;
 }
 
 void shutdownSocket(SocketHandle s) {

@@ -4,7 +4,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
+#include <sstream>
 #include <string>
+#include <thread>
 
 #include "gauge/log.h"
 
@@ -81,6 +84,34 @@ TEST_F(LogTest, OutsideTextIsDataNotFormat) {
     logLine("Input received: %s", received);
     EXPECT_EQ(::testing::internal::GetCapturedStderr(),
               std::string("Input received: ") + received + "\n");
+}
+
+// Lines of the gauge thread and the receive thread must not run together.
+TEST_F(LogTest, LinesOfTwoThreadsStayWhole) {
+    const std::string a(200, 'a');
+    const std::string b(300, 'b');
+    ::testing::internal::CaptureStderr();
+    auto writer = [](const std::string& text) {
+        for (int i = 0; i < 2000; ++i) {
+            logLine("%s", text.c_str());
+        }
+    };
+    std::thread first(writer, std::cref(a));
+    std::thread second(writer, std::cref(b));
+    first.join();
+    second.join();
+    std::istringstream out(::testing::internal::GetCapturedStderr());
+    int as = 0;
+    int bs = 0;
+    int broken = 0;
+    for (std::string line; std::getline(out, line);) {
+        as += line == a;
+        bs += line == b;
+        broken += line != a && line != b;
+    }
+    EXPECT_EQ(broken, 0);
+    EXPECT_EQ(as, 2000);
+    EXPECT_EQ(bs, 2000);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "platform/net.h"
 
@@ -12,10 +13,17 @@ namespace gaugetest {
 
 class LoopbackServer {
   public:
-    LoopbackServer() {
+    // receiveBuffer: bytes of kernel receive buffer for the connections (0: the system's);
+    // wantedPort: 0 for one the system picks.
+    explicit LoopbackServer(int receiveBuffer = 0, uint16_t wantedPort = 0) {
         int error = 0;
         started = platform::netStartup(error);
-        listener = platform::listenLoopback(0, port);
+        listener = platform::listenLoopback(wantedPort, port);
+        if (receiveBuffer > 0 && listener != platform::kInvalidSocket &&
+            !platform::setReceiveBufferSize(listener, receiveBuffer)) {
+            platform::closeSocket(listener);
+            listener = platform::kInvalidSocket;
+        }
     }
     ~LoopbackServer() {
         dropConnection();
@@ -47,9 +55,21 @@ class LoopbackServer {
     bool connectionWaiting(int timeoutMs) { return platform::waitReadable(listener, timeoutMs); }
 
     bool send(const std::string& text) {
-        return platform::sendBytes(connection, text.c_str(), text.size() + 1) ==
-               static_cast<long>(text.size() + 1);
+        return sendBytes(std::string_view(text.c_str(), text.size() + 1));
     }
+    // Bytes as they are, no NUL added; waits while the peer's buffers are full.
+    bool sendBytes(std::string_view bytes) {
+        while (!bytes.empty()) {
+            long n = platform::sendBytes(connection, bytes.data(), bytes.size());
+            if (n <= 0) {
+                return false;
+            }
+            bytes.remove_prefix(static_cast<size_t>(n));
+        }
+        return true;
+    }
+    // Bytes read after the last whole message: part of a message without its NUL.
+    bool partialPending() const { return !pending.empty(); }
 
     // The next NUL-terminated message, waiting up to timeoutMs in all.
     bool receive(std::string& message, int timeoutMs) {
@@ -74,6 +94,18 @@ class LoopbackServer {
             }
             pending.append(buffer, static_cast<size_t>(n));
         }
+    }
+
+    // Calls tick() until a message comes, waiting up to 50 ms after each of at most `ticks`.
+    template <typename Tick>
+    bool receiveWhileTicking(Tick&& tick, std::string& message, int ticks = 200) {
+        for (int i = 0; i < ticks; ++i) {
+            tick();
+            if (receive(message, 50)) {
+                return true;
+            }
+        }
+        return false;
     }
 
     // True once the peer has closed the connection (anything still unread is dropped), waiting

@@ -91,24 +91,105 @@ TEST(LinkTraffic, ChangedPagesOnlyAndPageRequestForcesOne) {
     EXPECT_STREQ(link->lastSent(), typed.c_str());
 }
 
-// A server that stops reading must not hold the simulator's thread: once the socket's buffers
-// are full, a send gives up after a bounded wait and reports the failure.
-TEST(LinkTraffic, SendToAServerThatStopsReadingGivesUp) {
+// A key cut by the server's sends (or by TCP) arrives in two receives: the link holds the head
+// and joins the tail that comes 30 ms later, well inside its wait.
+TEST(LinkTraffic, AKeyTailArrivingLaterJoinsItsHead) {
+    using namespace std::string_literals;
     TestServer server;
-    ASSERT_TRUE(server.listening());
     RecordingAirbus fmc;
     ActiveFmc active(&fmc);
     auto link = connectedLink<serverlink::AirbusSocket>(server);
-    const std::string page(1500, 'x');
-    bool failed = false;
-    auto longest = Clock::duration::zero();
-    for (int i = 0; i < 100000 && !failed; ++i) {
-        auto start = Clock::now();
-        failed = !link->sendText(page.c_str());
-        longest = std::max(longest, Clock::now() - start);
+
+    const struct {
+        std::string head;
+        std::string tail;
+        const char* call;
+    } cases[] = {{"btnA_cl", "ear\0"s, "clear"},
+                 {"btnA_lsk", "2\0"s, "select:1"},
+                 {"btnA_", "Q\0"s, "type:Q"}};
+    for (const auto& c : cases) {
+        bool conclusive = false;
+        for (int attempt = 0; attempt < 5 && !conclusive; ++attempt) {
+            {
+                std::lock_guard<std::mutex> lock(fmc::fmcLock());
+                fmc.calls.clear();
+            }
+            ASSERT_TRUE(server.send(c.head));
+            Clock::time_point headSent = Clock::now();
+            std::this_thread::sleep_for(30ms);
+            // Only a tail sent well inside the wait says anything about the join.
+            conclusive = Clock::now() - headSent < serverlink::kHeldTextWait - 20ms;
+            ASSERT_TRUE(server.send(c.tail));
+            ASSERT_TRUE(server.send("btnA_M\0"s));  // a marker: everything before it is handled
+            ASSERT_TRUE(waitFor([&] {
+                std::lock_guard<std::mutex> lock(fmc::fmcLock());
+                return !fmc.calls.empty() && fmc.calls.back() == "type:M";
+            }));
+            if (conclusive) {
+                std::lock_guard<std::mutex> lock(fmc::fmcLock());
+                EXPECT_EQ(fmc.calls, (std::vector<std::string>{c.call, "type:M"})) << c.head;
+            }
+        }
+        if (!conclusive) {
+            GTEST_SKIP() << "this machine could not send the tail within 80 ms of its head";
+        }
     }
-    EXPECT_TRUE(failed);
-    EXPECT_LT(longest, 5s);
+}
+
+// A server that omits the NUL still works: what no further byte completes is one text once
+// the wait is up.
+TEST(LinkTraffic, ATextWithoutNulIsHandledAfterItsWait) {
+    using namespace std::string_literals;
+    TestServer server;
+    RecordingAirbus fmc;
+    ActiveFmc active(&fmc);
+    auto link = connectedLink<serverlink::AirbusSocket>(server);
+    auto calls = [&] {
+        std::lock_guard<std::mutex> lock(fmc::fmcLock());
+        return fmc.calls;
+    };
+
+    Clock::time_point sent = Clock::now();
+    ASSERT_TRUE(server.send("btnA_K"));
+    ASSERT_TRUE(waitFor([&] { return !calls().empty(); }));
+    EXPECT_GE(Clock::now() - sent, serverlink::kHeldTextWait);
+    ASSERT_TRUE(server.send("btnA_L\0"s));
+    ASSERT_TRUE(waitFor([&] { return calls().size() == 2; }));
+    EXPECT_EQ(calls(), (std::vector<std::string>{"type:K", "type:L"}));
+    std::string page;
+    ASSERT_TRUE(server.next(page));
+    ASSERT_TRUE(server.next(page));
+    EXPECT_EQ(field(page, 2), "KL");
+}
+
+// Keys typed during the pause of a "req_page" queue up; the link then reads them 512 bytes at a
+// time, and each of those cuts falls inside a key.
+TEST(LinkTraffic, KeysQueuedBehindAPageRequestSurviveThe512ByteCuts) {
+    using namespace std::string_literals;
+    TestServer server;
+    RecordingAirbus fmc;
+    ActiveFmc active(&fmc);
+    auto link = connectedLink<WatchedAirbus>(server);
+
+    // 28 bytes a round: the cuts at 512, 1024 and 1536 land 8, 16 and 24 bytes into a round,
+    // inside "btnA_clear", "btnA_lsk3" and "btnA_7".
+    const std::string round = "btnA_clear\0btnA_lsk3\0btnA_7\0"s;
+    ASSERT_EQ(round.size(), 28u);
+    std::string keys;
+    std::vector<std::string> expected;
+    for (int i = 0; i < 55; ++i) {
+        keys += round;
+        expected.insert(expected.end(), {"clear", "select:2", "type:7"});
+    }
+    ASSERT_TRUE(server.send("req_page\0"s));
+    ASSERT_TRUE(waitFor([&] { return link->pageRequests == 1; }));
+    ASSERT_TRUE(server.send(keys));
+    ASSERT_TRUE(waitFor([&] {
+        std::lock_guard<std::mutex> lock(fmc::fmcLock());
+        return fmc.calls.size() >= expected.size();
+    }));
+    std::lock_guard<std::mutex> lock(fmc::fmcLock());
+    EXPECT_EQ(fmc.calls, expected);
 }
 
 TEST(LinkTraffic, KeysOfOneChunkAreAllHandled) {

@@ -139,15 +139,44 @@ TEST_F(AirbusKeys, ChunksAreSplitIntoTexts) {
     };
     for (const KeyCase& c : cases) {
         fmc.calls.clear();
-        link->onChunk(c.text.data(), c.text.size());
+        link->wholeChunk(c.text);
         EXPECT_EQ(fmc.calls, c.calls) << c.text.size() << " bytes: " << c.text.c_str();
     }
 
     fmc.calls.clear();
     fmc.clearScratchpad();
-    link->onChunk(keys512.data(), keys512.size());
+    link->wholeChunk(keys512);
     EXPECT_EQ(fmc.calls, Calls(72, "type:2"));
     EXPECT_EQ(std::string(fmc.scratchpad), std::string(49, '2'));  // the scratchpad's width
+}
+
+// A receive may end inside a text: its bytes wait for the next chunk. Each case is a list of
+// chunks, with the calls made after each.
+TEST_F(AirbusKeys, TextsCutBetweenChunksAreJoined) {
+    using namespace std::string_literals;
+    std::string padded(337, 'x');
+    const struct {
+        std::vector<std::string> chunks;
+        std::vector<Calls> after;
+    } cases[] = {
+        {{"btnA_cl", "ear\0"s}, {{}, {"clear"}}},
+        {{"btnA_", "ls", "k3\0btnA_Q"s}, {{}, {}, {"select:2"}}},
+        {{"btnA_A\0btnA_"s, "B\0"s}, {{"type:A"}, {"type:B"}}},
+        // The 337-byte rule is on what one receive gave: the held bytes stay held.
+        {{"btnA_", padded, "Z\0"s}, {{}, {}, {"type:Z"}}},
+    };
+    for (const auto& c : cases) {
+        fmc.calls.clear();
+        Calls expected;
+        for (std::size_t i = 0; i < c.chunks.size(); ++i) {
+            link->onChunk(c.chunks[i].data(), c.chunks[i].size());
+            expected.insert(expected.end(), c.after[i].begin(), c.after[i].end());
+            EXPECT_EQ(fmc.calls, expected) << c.chunks[0] << ", chunk " << i;
+        }
+        link->onHeldTimeout();  // clears what a case leaves held (the Q above)
+    }
+    EXPECT_EQ(fmc.calls, (Calls{"type:Z"}));
+    EXPECT_FALSE(link->holdingText());
 }
 
 class BoeingKeys : public ::testing::Test {
@@ -173,7 +202,7 @@ TEST_F(BoeingKeys, KeysOfAChunkReachTheFmcInOrder) {
     };
     for (const KeyCase& c : cases) {
         fmc.calls.clear();
-        link->onChunk(c.text.data(), c.text.size());
+        link->wholeChunk(c.text);
         EXPECT_EQ(fmc.calls, c.calls) << c.text;
     }
 }

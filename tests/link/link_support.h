@@ -16,6 +16,7 @@
 #include "gauge/module_state.h"
 #include "link/socket_manager.h"
 #include "platform/net.h"
+#include "tests/support/page_field.h"
 
 namespace linktest {
 
@@ -138,18 +139,7 @@ inline uint16_t deadPort() {
     return port;
 }
 
-// Field n of a page message split at ':' (the header fields hold no ':').
-inline std::string field(const std::string& message, int n) {
-    std::size_t start = 0;
-    for (int i = 0; i < n; ++i) {
-        start = message.find(':', start);
-        if (start == std::string::npos) {
-            return "<missing>";
-        }
-        ++start;
-    }
-    return message.substr(start, message.find(':', start) - start);
-}
+using testsupport::field;
 
 class RecordingAirbus : public airbus::AirbusFMC {
   public:
@@ -207,12 +197,20 @@ inline void tick(serverlink::SocketManager& link) {
 }
 
 // Exposes the chunk handling and stops the thread before anything of the test class goes.
+// Only for links that never connect: the receive thread then never touches the held bytes.
 template <typename Base>
 class Probe : public Base {
   public:
     explicit Probe(uint16_t port) : Base(port) {}
     ~Probe() override { this->stop(); }
+    using Base::holdingText;
     using Base::onChunk;
+    using Base::onHeldTimeout;
+    // One chunk, then what it left without NUL handed over as its wait would run out.
+    void wholeChunk(const std::string& bytes) {
+        this->onChunk(bytes.data(), bytes.size());
+        this->onHeldTimeout();
+    }
 };
 
 }  // namespace linktest

@@ -131,16 +131,20 @@ TEST(BoeingPageMessage, FirstDataLineIsMarkedWhenHighlighted) {
     f.planCount = 0;
 }
 
-// Title and scratchpad row at the widest the row buffers take; every line full.
+// The widest texts the FMC's fields hold (taken from the fields, so a wider field is tested
+// as it is); the scratchpad row at the widest its row buffer takes.
+constexpr std::size_t kFullTitle = sizeof(fmc::FMC::title) - 1;
+constexpr std::size_t kFullLine = sizeof(fmc::ScreenLine::text) - 1;
+
 template <typename Look>
 class WidestScreen : public Look {
   public:
     WidestScreen() {
-        wideTitle.assign(serverlink::limits::kTitle, 'T');
+        wideTitle.assign(kFullTitle, 'T');
         wideRow.assign(serverlink::limits::kScratchRow, 'S');
         for (int i = 0; i < 12; ++i) {
-            std::memset(this->dataLines[i].text, 'a' + i, serverlink::limits::kLineText);
-            std::memset(this->labelLines[i].text, 'A' + i, serverlink::limits::kLineText);
+            std::memset(this->dataLines[i].text, 'a' + i, kFullLine);
+            std::memset(this->labelLines[i].text, 'A' + i, kFullLine);
         }
     }
     const char* getTitle() override { return wideTitle.c_str(); }
@@ -157,10 +161,10 @@ TEST(PageMessage, WidestAirbusMessageFitsWhole) {
     std::string page = airbusPage(f);
     std::string expected = "PAGE:" + f.wideTitle + ":" + f.wideRow + ":U:D";
     for (int i = 0; i < 12; ++i) {
-        expected += ":#00FF00!" + std::string(serverlink::limits::kLineText, 'a' + i);
+        expected += ":#00FF00!" + std::string(kFullLine, 'a' + i);
     }
     for (int i = 0; i < 12; ++i) {
-        expected += ":#FFFFFF!" + std::string(serverlink::limits::kLineText, 'A' + i);
+        expected += ":#FFFFFF!" + std::string(kFullLine, 'A' + i);
     }
     EXPECT_EQ(page, expected);
     EXPECT_EQ(page.size(), serverlink::limits::kAirbusMessage);
@@ -170,7 +174,7 @@ TEST(PageMessage, WidestAirbusMessageFitsWhole) {
 TEST(PageMessage, WidestBoeingMessageFitsWhole) {
     WidestScreen<boeing::BoeingFMC> f;
     for (int i = 0; i < 6; ++i) {
-        std::memset(f.centreLines[i].text, '0' + i, serverlink::limits::kLineText);
+        std::memset(f.centreLines[i].text, '0' + i, kFullLine);
     }
     f.pageIndex = 4294967294u;
     f.pageCount = 4294967295u;
@@ -181,13 +185,13 @@ TEST(PageMessage, WidestBoeingMessageFitsWhole) {
     ASSERT_TRUE(f.highlightFirstLine());
     std::string expected = "PAGE:" + f.wideTitle + ":1/4294967295:" + f.wideRow + ":!";
     for (int i = 0; i < 12; ++i) {
-        expected += (i == 0 ? "" : ":") + std::string(serverlink::limits::kLineText, 'a' + i);
+        expected += (i == 0 ? "" : ":") + std::string(kFullLine, 'a' + i);
     }
     for (int i = 0; i < 12; ++i) {
-        expected += ":" + std::string(serverlink::limits::kLineText, 'A' + i);
+        expected += ":" + std::string(kFullLine, 'A' + i);
     }
     for (int i = 0; i < 6; ++i) {
-        expected += ":" + std::string(serverlink::limits::kLineText, '0' + i);
+        expected += ":" + std::string(kFullLine, '0' + i);
     }
     std::string page = boeingPage(f);
     EXPECT_EQ(page, expected);

@@ -109,7 +109,10 @@ TEST_F(Editing, LatitudeLongitudeEntriesInsertUserWaypoints) {
 }
 
 TEST_F(Editing, MalformedLatitudeLongitudeIsAFormatError) {
-    const char* entries[] = {"N47 x5/W122", "N/W122", "Nx/W122", "N-5/W122", "N47/W", "N47/Wabc 5"};
+    // Minutes that strtod reads as infinite or not a number are no number either.
+    const char* entries[] = {"N47 x5/W122",   "N/W122",           "Nx/W122",      "N-5/W122",
+                             "N47/W",         "N47/Wabc 5",       "N47 inf/W122", "N47 nan/W122",
+                             "N47 -INF/W122", "N47/W122 INFINITY"};
     for (const char* entry : entries) {
         int32_t counter = nav::userWaypointCounter;
         size_t before = gps->planSize();
@@ -122,9 +125,11 @@ TEST_F(Editing, MalformedLatitudeLongitudeIsAFormatError) {
 }
 
 TEST_F(Editing, CoordinatesBeyondTheGlobeAreOutOfRange) {
-    const char* entries[] = {"N4727.6/W12218.3", "N91/W122",      "N47/W181",
-                             "N47 60/W122",      "N47/W122 60.0", "N90 0.1/W122",
-                             "S47/E180 30",      "N47 inf/W122",  "N47 nan/W122"};
+    const char* entries[] = {"N4727.6/W12218.3", "N91/W122",
+                             "N47/W181",         "N47 60/W122",
+                             "N47/W122 60.0",    "N90 0.1/W122",
+                             "S47/E180 30",      "N47 -5/W122",
+                             "N47 1E39/W122",    "N99999999999999999999/W122"};
     for (const char* entry : entries) {
         size_t before = gps->planSize();
         enter(entry, 3);
@@ -162,6 +167,17 @@ TEST_F(Editing, DeleteModeDeletesTheEntry) {
     look->flightPlanLineKey(3);
     EXPECT_FALSE(look->deleteMode);
     EXPECT_EQ(idents(), (std::vector<std::string>{"KSEA", "SEA", "OLM", "BTG", "KPDX"}));
+}
+
+// "DELETE" hides the scratchpad: typed text must end delete mode, or the next line key would
+// delete a waypoint instead of inserting what was typed.
+TEST_F(Editing, TypingEndsDeleteMode) {
+    look->deleteMode = true;
+    look->type("PAE");
+    EXPECT_FALSE(look->isDeleteMode());
+    look->flightPlanLineKey(2);
+    EXPECT_EQ(idents(),
+              (std::vector<std::string>{"KSEA", "SEA", "PAE", "OLM", "MALAY", "BTG", "KPDX"}));
 }
 
 TEST_F(Editing, AnEmptyScratchpadOpensTheWaypointPage) {
@@ -221,8 +237,12 @@ TEST_F(Editing, PlaceBearingDistanceInsertsThePointAndNamesItAfterThePlace) {
 }
 
 TEST_F(Editing, MalformedPlaceBearingDistanceIsAFormatError) {
-    const char* entries[] = {"SEA/090",   "SEA/-5/10",  "SEA/X/10",
-                             "SEA/090/X", "SEA/090/-1", "SEA/090/nan"};
+    // Every number must be finite and in range: "INF", "1E39" or a bearing past 360 would put
+    // the waypoint nowhere.
+    const char* entries[] = {
+        "SEA/090",      "SEA/-5/10",     "SEA/X/10",         "SEA/090/X",         "SEA/090/-1",
+        "SEA/090/nan",  "SEA/090/INF",   "SEA/090/INFINITY", "SEA/090/1E39",      "SEA/090/1E300",
+        "SEA/090/-INF", "SEA/090/10801", "SEA/361/10",       "SEA/99999999999/10"};
     for (const char* entry : entries) {
         size_t before = gps->planSize();
         enter(entry, 2);

@@ -352,6 +352,39 @@ TEST_F(Facilities, AStoppedClockDoesNotAbandonARequest) {
     EXPECT_STREQ(look->vor1Ident, "SEA");
 }
 
+// With time acceleration ten seconds of simulation time pass in a few updates: a request is
+// given up only when both ten seconds and twenty updates have passed without an answer.
+TEST_F(Facilities, UnderTimeAccelerationARequestWaitsTwentyUpdates) {
+    gps->setAnswerDelay(6);  // four seconds an update: 24 s of simulation time
+    look->gpsBridge->requestVor("VK1    SEA");
+    look->activity = fmc::kVor1Tuning;
+    look->facilityCallback = fmc::FacilityCallback::forNavaid(&fmc::FMC::vorRadioCallback);
+    ASSERT_TRUE(tickUntil([&] { return look->activity == fmc::kIdle; }, 10, 4.0));
+    EXPECT_STREQ(look->vor1Ident, "SEA");
+
+    gps->setAnswerDelay(sim::GpsStandIn::kNever);
+    look->currentPage = fmc::kDataIndexPage;
+    look->type("KSEA");
+    look->lineSelect(0);  // DATA index: airport
+    ASSERT_EQ(look->activity, fmc::kAirportForPage);
+    for (int i = 0; i < 20; ++i) {
+        tick(4.0);
+    }
+    EXPECT_EQ(look->activity, fmc::kAirportForPage) << "80 s, but only 20 updates";
+    ASSERT_TRUE(tickUntil([&] { return look->activity == fmc::kIdle; }, 2, 4.0));
+    EXPECT_STREQ(look->message, "NOT IN DATABASE");
+}
+
+TEST_F(Facilities, UnderTimeAccelerationACandidateWaitsTwentyUpdates) {
+    gps->overrideSearchResults({"VK1    SEA", "VK1    OLM"});
+    gps->setAnswerDelay(6);
+    look->searchIdent("X", "V", 8);
+    ASSERT_EQ(look->candidateCount, 2);
+    ASSERT_TRUE(tickUntil([&] { return look->activity == fmc::kIdle; }, 40, 4.0));
+    EXPECT_EQ(look->candidateCount, 2) << "no candidate dropped";
+    EXPECT_EQ(look->currentPage, 12);
+}
+
 // ---------------------------------------------------------------- airport states
 
 TEST_F(Facilities, FromEntryCheckThenToEntryBuildsTheRoute) {

@@ -191,6 +191,55 @@ TEST_F(PlanSync, AChangeWhileBusyIsDetectedLater) {
     EXPECT_EQ(look->activity, fmc::kFromAirportCheck);
 }
 
+// A lookup on the DATA page pressed right after the tick that started a sync's airport check
+// takes the check's place; the check must be asked again, or the runway list stays empty and
+// the runway variables unpublished until the plan changes.
+TEST_F(PlanSync, ACheckDisplacedByALookupIsAskedAgain) {
+    const struct {
+        int32_t check;
+        const char* key;  // DATA index key of the lookup
+        const char* typed;
+    } cases[] = {{fmc::kFromAirportCheck, "airport", "KPDX"},
+                 {fmc::kFromAirportCheck, "VOR", "SEA"},
+                 {fmc::kToAirportDetails, "airport", "KSEA"},
+                 {fmc::kToAirportDetails, "NDB", "BF"}};
+    for (const auto& c : cases) {
+        start(std::make_unique<sim::GpsStandIn>(std::string(NAV_SIM_DATA)));
+        setPlan({"A      KSEA", "VK1    SEA", "A      KPDX"});
+        gps->setDescription("TAVISK - KSEA/16L, KPDX/10R");
+        ASSERT_TRUE(tickUntil([&] { return look->activity == c.check; }));
+        look->currentPage = fmc::kDataIndexPage;
+        look->type(c.typed);
+        look->lineSelect(std::string(c.key) == "airport" ? 0 : std::string(c.key) == "VOR" ? 1 : 2);
+        ASSERT_NE(look->activity, c.check) << c.typed << ": the lookup did not start";
+
+        ASSERT_TRUE(tickUntil(
+            [&] {
+                return look->activity == fmc::kIdle && look->departureAirport.valid == 1 &&
+                       look->arrivalAirport.valid == 1;
+            },
+            200))
+            << c.typed;
+        EXPECT_EQ(look->currentPage,
+                  std::string(c.key) == "airport" ? fmc::kAirportPage : fmc::kNavaidPage)
+            << c.typed;
+        EXPECT_STREQ(look->departureAirport.ident, "KSEA") << c.typed;
+        EXPECT_STREQ(look->arrivalAirport.ident, "KPDX") << c.typed;
+        char designation[4];
+        nav::unpackDesignation(named("TAVISK_DEP_RWY_DESIGNATION"), designation);
+        EXPECT_STREQ(designation, "16L") << c.typed;
+        nav::unpackDesignation(named("TAVISK_ARR_RWY_DESIGNATION"), designation);
+        EXPECT_STREQ(designation, "10R") << c.typed;
+
+        // Answered once: nothing is asked again at later syncs.
+        int requests = gps->countWrites("WaypointAirportICAO");
+        for (int i = 0; i < 10; ++i) {
+            tick(0.6);
+        }
+        EXPECT_EQ(gps->countWrites("WaypointAirportICAO"), requests) << c.typed;
+    }
+}
+
 TEST_F(PlanSync, RunwayTokensOfTheDescription) {
     struct Case {
         const char* description;
