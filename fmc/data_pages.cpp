@@ -183,20 +183,25 @@ Span listSpan(int32_t top, int32_t count, int32_t cap) {
 }
 }  // namespace
 
-void FMC::renderRunways() {
-    Screen s = screen();
-    s.titleFormat("%s RUNWAYS", workingAirport.ident);
-    Span span = listSpan(listTop, workingAirport.runwayCount, nav::kMaxRunways);
+int FMC::drawRunwayRows(Screen& s, const nav::AirportInfo& airport, const char* prefix) {
+    Span span = listSpan(listTop, airport.runwayCount, nav::kMaxRunways);
     for (int32_t j = span.first; j < span.end; ++j) {
-        const nav::RunwayInfo& runway = workingAirport.runways[j];
+        const nav::RunwayInfo& runway = airport.runways[j];
         int row = static_cast<int>(j - span.first + 1);
-        s.data(left(row)).format("RW%s", runway.designation);
+        s.data(left(row)).format("%sRW%s", prefix, runway.designation);
         s.label(left(row + 1))
             .format("  %.0fm (%.0fft)", runway.length, runway.length * nav::kFeetPerMetre);
         if (runway.aidName[0] != '\0') {
             s.data(right(row)).format("%s %.3f", runway.aidName, runway.aidFrequency);
         }
     }
+    return span.end > span.first ? static_cast<int>(span.end - span.first) : 0;
+}
+
+void FMC::renderRunways() {
+    Screen s = screen();
+    s.titleFormat("%s RUNWAYS", workingAirport.ident);
+    drawRunwayRows(s, workingAirport, "");
     s.data(left(6)).text("<RETURN");
 }
 
