@@ -69,3 +69,44 @@ wait_cdu_end() {
     [ "$cdu_rc" -eq 0 ] || fail "tavisk-cdu ended with $cdu_rc"
 }
 cdu_done() { ! kill -0 "$cdu_pid" 2>/dev/null; }
+
+# Starts a run: tavisk-cdu reading key words from a pipe held open on descriptor 3, then the
+# host with the look and any further options. $1 is the look, $2 the keys sent at the start.
+start_run() {
+    run_look=$1
+    first_keys=$2
+    shift 2
+    rm -f "$work/keys"
+    mark=0
+    mkfifo "$work/keys" || fail "cannot make a pipe"
+    # Opened for reading and writing, so the open does not wait for the reader.
+    exec 3<>"$work/keys"
+    start_cdu "$work/keys" --look "$run_look" --keys "$first_keys" --exit-after 120 --once
+    "$sim" --gauge "$lib" --look "$run_look" "$@" >"$work/sim.out" 2>"$work/sim.err" &
+    sim_pid=$!
+}
+
+end_run() {
+    stop_sim
+    exec 3>&-
+    wait_cdu_end
+}
+
+# First message after line $mark that starts with $1 and holds $2 (if given); its line number
+# in $found.
+found=
+message_seen() {
+    found=$(awk -v from="$mark" -v want="$1" -v part="${2:-}" \
+        'NR > from && index($0, want) == 1 && index($0, part) > 0 { print NR; exit }' \
+        "$work/cdu.out")
+    [ -n "$found" ]
+}
+# Waits for such a message and moves the mark to it.
+expect_page() {
+    wait_for 45 message_seen "$@" ||
+        fail "no message starting with '$1' holding '${2:-}' after line $mark"
+    mark=$found
+}
+message_text() { sed -n "${mark}p" "$work/cdu.out"; }
+# Sends key words to the gauge.
+type_keys() { echo "$*" >&3; }
