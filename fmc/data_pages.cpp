@@ -189,10 +189,16 @@ int FMC::drawRunwayRows(Screen& s, const nav::AirportInfo& airport, const char* 
         const nav::RunwayInfo& runway = airport.runways[j];
         int row = static_cast<int>(j - span.first + 1);
         s.data(left(row)).format("%sRW%s", prefix, runway.designation);
+        // "  %.0fm (%.0fft)" and "%s %.3f", redrawn at every tick.
+        char metres[32];
+        char feet[32];
         s.label(left(row + 1))
-            .format("  %.0fm (%.0fft)", runway.length, runway.length * nav::kFeetPerMetre);
+            .format("  %sm (%sft)", fixedText(metres, runway.length, 0),
+                    fixedText(feet, runway.length * nav::kFeetPerMetre, 0));
         if (runway.aidName[0] != '\0') {
-            s.data(right(row)).format("%s %.3f", runway.aidName, runway.aidFrequency);
+            char frequency[32];
+            s.data(right(row))
+                .format("%s %s", runway.aidName, fixedText(frequency, runway.aidFrequency, 3));
         }
     }
     return span.end > span.first ? static_cast<int>(span.end - span.first) : 0;
