@@ -113,6 +113,9 @@ class AirbusFMC : public fmc::FMC {
     void waypointPageKey(int key);
     void initPageKey(int key);
     void fromToEntry();
+    // The scratchpad's integer, the scratchpad emptied: false when it was empty (and stays so)
+    // or held no integer that fits.
+    bool takeInteger(int32_t& value);
     void directToPageKey(int key);
     void radioNavPageKey(int key);
     // Tuning from the RADIO NAV entries; receiver 1 or 2.

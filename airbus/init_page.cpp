@@ -52,6 +52,16 @@ void AirbusFMC::renderInit() {
     s.data(left(6)).format("FL%d", cruiseAltitude / 100);
 }
 
+bool AirbusFMC::takeInteger(int32_t& value) {
+    if (fmc::isEmpty(scratchpad)) {
+        return false;
+    }
+    // An entry that is no number, or none that fits, is consumed all the same.
+    const bool read = fmc::readInteger(scratchpad, value);
+    clearScratchpad();
+    return read;
+}
+
 void AirbusFMC::initPageKey(int key) {
     switch (key) {
         case fmc::k1L:
@@ -65,30 +75,21 @@ void AirbusFMC::initPageKey(int key) {
             }
             return;
         case fmc::k5L: {
-            // An entry that is no number, or none that fits, leaves the cost index as it is.
             int32_t value = 0;
-            if (fmc::isEmpty(scratchpad)) {
-                return;
-            }
-            if (fmc::readInteger(scratchpad, value)) {
+            if (takeInteger(value)) {
                 costIndex = value;
             }
-            clearScratchpad();
             return;
         }
         case fmc::k6L: {
             int32_t value = 0;
-            if (fmc::isEmpty(scratchpad)) {
-                return;
-            }
-            if (fmc::readInteger(scratchpad, value)) {
+            if (takeInteger(value)) {
                 // Below 1000 the entry is a flight level; one whose feet do not fit is refused.
                 const int64_t feet = value < 1000 ? int64_t{value} * 100 : value;
                 if (feet >= INT32_MIN && feet <= INT32_MAX) {
                     cruiseAltitude = static_cast<int32_t>(feet);
                 }
             }
-            clearScratchpad();
             return;
         }
         case fmc::k1R:

@@ -89,8 +89,6 @@ class MirrorPages : public ::testing::Test {
         ASSERT_TRUE(simulator.ok());
         look = std::make_unique<AirbusFMC>();
         ASSERT_TRUE(look->valid());
-        // Drawn from a fresh page: what the MENU page would set is not in the way.
-        look->previousPage = airbus::kBlankPage;
     }
     void TearDown() override {
         look.reset();
@@ -126,6 +124,13 @@ class MirrorPages : public ::testing::Test {
         look->currentPage = page;
         look->renderPage();
     }
+    // A fresh look on the page, the entry typed, the key pressed.
+    void keyOnFreshLook(int32_t page, const char* entry, int key) {
+        look = std::make_unique<AirbusFMC>();
+        look->showPage(page);
+        fmc::copyText(look->scratchpad, entry);
+        look->lineSelect(key);
+    }
 
     fmctest::InstalledSimulator simulator;
     std::unique_ptr<AirbusFMC> look;
@@ -133,44 +138,8 @@ class MirrorPages : public ::testing::Test {
 
 // A look over the GPS stand-in with the embedded navigation data; the aircraft at KSEA,
 // simulation time from 100 s, no plan until a test loads one.
-class StandInPages : public ::testing::Test {
+class StandInPages : public navtest::WorldOf<AirbusFMC> {
   protected:
-    void SetUp() override {
-        auto model = std::make_unique<sim::GpsStandIn>(std::string(NAV_SIM_DATA));
-        gps = model.get();
-        ASSERT_EQ(gps->databaseError(), "");
-        installed = std::make_unique<navtest::Installed>(std::move(model));
-        ASSERT_TRUE(installed->ok);
-        gps->clearPlan();
-        sim().setSimTime(100.0);
-        sim().setPosition(47.449, -122.309);
-        sim().setMagneticVariation(15.4);
-        look = std::make_unique<AirbusFMC>();
-        ASSERT_TRUE(look->valid());
-    }
-    void TearDown() override {
-        look.reset();
-        installed.reset();
-    }
-
-    sim::Simulator& sim() { return **installed; }
-    double named(const char* name) const { return installed->named(name); }
-
-    // One simulator frame and one FMC update, dt seconds later.
-    void tick(double dt = 0.1) {
-        sim().advanceTime(dt);
-        look->update();
-    }
-    template <class Condition>
-    bool tickUntil(Condition condition, int bound = 200) {
-        for (int i = 0; i < bound; ++i) {
-            if (condition()) {
-                return true;
-            }
-            tick();
-        }
-        return condition();
-    }
     // The built-in plan (KSEA SEA OLM MALAY BTG KPDX, active 1), mirrored with both airports'
     // details in.
     void builtInPlan() {
@@ -212,10 +181,6 @@ class StandInPages : public ::testing::Test {
         look->showPage(page);
         tick();
     }
-
-    sim::GpsStandIn* gps = nullptr;
-    std::unique_ptr<navtest::Installed> installed;
-    std::unique_ptr<AirbusFMC> look;
 };
 
 }  // namespace airbustest

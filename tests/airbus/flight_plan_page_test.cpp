@@ -59,7 +59,6 @@ TEST_F(MirrorPages, FlightPlanDrawingsOverPlanLengthsAndActiveWaypoints) {
         for (uint32_t active : actives) {
             SCOPED_TRACE(testing::Message() << count << " entries, active " << active);
             look = std::make_unique<AirbusFMC>();
-            look->previousPage = airbus::kBlankPage;
             mirrorPlan(count, active);
             fmc::copyText(look->departureRunway, "16L");
             fmc::copyText(look->arrivalRunway, "28R");

@@ -116,10 +116,7 @@ TEST_F(MirrorPages, InitKeysStoreTheirEntries) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "key " << c.key << " entry '" << c.entry << "'");
-        look = std::make_unique<AirbusFMC>();
-        look->showPage(airbus::kInitPage);
-        fmc::copyText(look->scratchpad, c.entry);
-        look->lineSelect(c.key);
+        keyOnFreshLook(airbus::kInitPage, c.entry, c.key);
         EXPECT_EQ(look->costIndex, c.cost);
         EXPECT_EQ(look->cruiseAltitude, c.cruise);
         EXPECT_STREQ(look->scratchpad, c.scratchpadAfter);
@@ -156,10 +153,13 @@ TEST_F(MirrorPages, FromToEntryStartsTheTwoAirportRequests) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.entry);
-        look = std::make_unique<AirbusFMC>();
-        look->showPage(airbus::kInitPage);
+        look->departureAirport = nav::AirportInfo{};
         fmc::copyText(look->departureAirport.ident, "OLD1");
         look->departureAirport.valid = 1;
+        look->activity = fmc::kIdle;
+        look->arrivalPending = false;
+        look->dismissMessage();
+        look->showPage(airbus::kInitPage);
         fmc::copyText(look->scratchpad, c.entry);
         look->lineSelect(fmc::k1R);
         EXPECT_STREQ(look->scratchpad, c.entry) << "left as typed";

@@ -95,13 +95,12 @@ TEST_F(MirrorPages, RadioNavFrequenciesAndCoursesByKeyEvents) {
     };
     for (const TuneCase& c : cases) {
         SCOPED_TRACE(testing::Message() << "key " << c.key << " entry '" << c.entry << "'");
-        look = std::make_unique<AirbusFMC>();
-        look->showPage(airbus::kRadioNavPage);
-        fmc::copyText(look->vor1Ident, "OLD");
-        fmc::copyText(look->vor2Ident, "OLD");
-        fmc::copyText(look->adf1Ident, "OLD");
-        fmc::copyText(look->adf2Ident, "OLD");
+        for (char* ident : {look->vor1Ident, look->vor2Ident, look->adf1Ident, look->adf2Ident}) {
+            fmc::copyText(ident, sizeof look->vor1Ident, "OLD");
+        }
+        look->dismissMessage();
         simulator->clearKeyEvents();
+        look->showPage(airbus::kRadioNavPage);
         fmc::copyText(look->scratchpad, c.entry);
         look->lineSelect(c.key);
         std::vector<sim::KeyEventRecord> sent = simulator->keyEvents();
@@ -140,10 +139,7 @@ TEST_F(MirrorPages, RadioNavIlsEntries) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.entry);
-        look = std::make_unique<AirbusFMC>();
-        look->showPage(airbus::kRadioNavPage);
-        fmc::copyText(look->scratchpad, c.entry);
-        look->lineSelect(c.key);
+        keyOnFreshLook(airbus::kRadioNavPage, c.entry, c.key);
         EXPECT_FLOAT_EQ(look->ilsFrequency, c.frequency);
         EXPECT_EQ(look->ilsCourse, c.course);
         EXPECT_STREQ(look->scratchpad, c.taken ? "" : c.entry);
