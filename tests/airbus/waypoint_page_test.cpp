@@ -233,6 +233,12 @@ TEST_F(MirrorPages, RunwayChoiceOfTheArrivalSetsTheIls) {
         << "the variable carries the runway's own heading";
     draw(airbus::kFlightPlanPage);
     EXPECT_STREQ(look->dataLines[left(6)].text, "WPT0436");
+    // A landing aid whose value is no frequency gives no ILS rather than an overflowing float.
+    look->arrivalAirport.runways[0].aidFrequency = 1.0e300;
+    look->openWaypointPage(4);
+    look->lineSelect(fmc::k1L);
+    EXPECT_STREQ(look->arrivalRunway, "01L");
+    EXPECT_EQ(look->ilsFrequency, 0.0f);
 }
 
 TEST_F(MirrorPages, WaypointPageKeysThatDoNothing) {
