@@ -8,13 +8,13 @@
 namespace airbustest {
 namespace {
 
-struct CandidateSpec {
+struct CandidateRow {
     const char* icao;
     float distance;
     double frequency;
 };
 
-void setCandidates(AirbusFMC& look, const std::vector<CandidateSpec>& list, int32_t purpose) {
+void setCandidates(AirbusFMC& look, const std::vector<CandidateRow>& list, int32_t purpose) {
     look.candidateCount = static_cast<int32_t>(list.size());
     for (size_t i = 0; i < list.size(); ++i) {
         look.candidates[i] = nav::Candidate{};
@@ -43,10 +43,10 @@ std::vector<Cell> join(std::vector<std::vector<Cell>> parts) {
 }
 
 TEST_F(MirrorPages, MultiplesShowsTheCandidatesForEachPurpose) {
-    const std::vector<CandidateSpec> mixed = {{"VK1    MIX", 12.7f, 112.0},
-                                              {"NK1    MIX", 13.2f, 400.0},
-                                              {"WK1    MIX", 0.4f, 0.0},
-                                              {"AK1    MIX", 250.9f, 0.0}};
+    const std::vector<CandidateRow> mixed = {{"VK1    MIX", 12.7f, 112.0},
+                                             {"NK1    MIX", 13.2f, 400.0},
+                                             {"WK1    MIX", 0.4f, 0.0},
+                                             {"AK1    MIX", 250.9f, 0.0}};
     setCandidates(*look, mixed, airbus::kVorDataSearch);
     draw(airbus::kMultiplesPage);
     expectScreen(
@@ -76,7 +76,7 @@ TEST_F(MirrorPages, MultiplesShowsTheCandidatesForEachPurpose) {
 }
 
 TEST_F(MirrorPages, MultiplesScrollsSevenCandidates) {
-    std::vector<CandidateSpec> seven;
+    std::vector<CandidateRow> seven;
     static const char* const keys[] = {"VK1    A0", "VK1    A1", "VK1    A2", "VK1    A3",
                                        "VK1    A4", "VK1    A5", "VK1    A6"};
     for (int i = 0; i < 7; ++i) {

@@ -11,7 +11,7 @@
 namespace airbustest {
 namespace {
 
-struct RunwaySpec {
+struct RunwayRow {
     const char* designation;
     double length;
     double heading;
@@ -20,7 +20,7 @@ struct RunwaySpec {
 };
 
 // Seven runway ends; ILS on the first and the sixth.
-const RunwaySpec kRunways[] = {
+const RunwayRow kRunways[] = {
     {"01L", 3000.0, 263.7, "ILS", 110.30}, {"19R", 3000.0, 83.7, "", 0.0},
     {"01C", 2500.0, 10.0, "", 0.0},        {"19C", 2500.0, 190.0, "", 0.0},
     {"10L", 1800.0, 98.6, "", 0.0},        {"28R", 1800.0, 278.6, "ILS", 111.15},
