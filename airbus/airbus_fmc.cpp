@@ -1,6 +1,7 @@
 #include "airbus/airbus_fmc.h"
 
 #include "fmc/text.h"
+#include "nav/convert.h"
 
 namespace airbus {
 
@@ -176,12 +177,17 @@ uint32_t AirbusFMC::activeWaypoint() const {
     if (gpsBridge == nullptr) {
         return 0;
     }
-    double active = gpsBridge->getNumber("FlightPlanActiveWaypoint");
-    // Truncated toward zero; anything outside the index range counts as 0.
-    if (!(active >= 1.0) || active >= 4294967296.0) {
+    // Truncated toward zero; NaN and negative values count as 0, and the index stays within
+    // what planTop holds.
+    return nav::truncateToCount(gpsBridge->getNumber("FlightPlanActiveWaypoint"));
+}
+
+uint32_t AirbusFMC::planEntries() const {
+    // Only the entries the last sync wrote are read.
+    if (!planActive || planWaypoints == nullptr) {
         return 0;
     }
-    return static_cast<uint32_t>(active);
+    return planCount < planCapacity ? planCount : planCapacity;
 }
 
 void AirbusFMC::directKey() {

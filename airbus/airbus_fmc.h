@@ -34,6 +34,20 @@ enum Page : int32_t {
     kPageCount
 };
 
+// What an identifier search was started for (searchPurpose): where a choice among several
+// facilities goes and which page the MULTIPLES page returns to.
+enum SearchPurpose : int32_t {
+    kInsertSearch = 1,
+    kPlaceBearingDistanceSearch = 2,
+    kDirectToSearch = 3,
+    kVor1Search = 4,
+    kVor2Search = 5,
+    kAdf1Search = 6,
+    kAdf2Search = 7,
+    kVorDataSearch = 9,
+    kNdbDataSearch = 10,
+};
+
 class AirbusFMC : public fmc::FMC {
   public:
     AirbusFMC();
@@ -86,7 +100,10 @@ class AirbusFMC : public fmc::FMC {
     fmc::ScrollList comsList();
     fmc::ScrollList multiplesList();
 
+    // The GPS module's active waypoint index, read at each use.
     uint32_t activeWaypoint() const;
+    // Entries of the mirrored plan that pages may read: 0 without an active plan.
+    uint32_t planEntries() const;
 
     void renderMenu();
     void renderRadioNav();
@@ -95,8 +112,16 @@ class AirbusFMC : public fmc::FMC {
     void flightPlanPageKey(int key);
     void waypointPageKey(int key);
     void initPageKey(int key);
+    void fromToEntry();
+    // The scratchpad's integer, the scratchpad emptied: false when it was empty (and stays so)
+    // or held no integer that fits.
+    bool takeInteger(int32_t& value);
     void directToPageKey(int key);
     void radioNavPageKey(int key);
+    // Tuning from the RADIO NAV entries; receiver 1 or 2.
+    void tuneVor(int receiver, const char* entry);
+    void setVorCourse(uint32_t event, const char* entry);
+    void tuneAdf(int receiver, const char* entry);
     void multiplesPageKey(int key);
 };
 

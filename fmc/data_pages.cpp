@@ -203,20 +203,31 @@ Span listSpan(int32_t top, int32_t count, int32_t cap) {
 }
 }  // namespace
 
+int FMC::drawRunwayRows(Screen& s, const nav::AirportInfo& airport, const char* prefix) {
+    Span span = listSpan(listTop, airport.runwayCount, nav::kMaxRunways);
+    for (int32_t j = span.first; j < span.end; ++j) {
+        const nav::RunwayInfo& runway = airport.runways[j];
+        int row = static_cast<int>(j - span.first + 1);
+        s.data(left(row)).format("%sRW%s", prefix, runway.designation);
+        // "  %.0fm (%.0fft)" and "%s %.3f", redrawn at every tick.
+        char metres[32];
+        char feet[32];
+        s.label(left(row + 1))
+            .format("  %sm (%sft)", fixedText(metres, runway.length, 0),
+                    fixedText(feet, runway.length * nav::kFeetPerMetre, 0));
+        if (runway.aidName[0] != '\0') {
+            char frequency[32];
+            s.data(right(row))
+                .format("%s %s", runway.aidName, fixedText(frequency, runway.aidFrequency, 3));
+        }
+    }
+    return span.end > span.first ? static_cast<int>(span.end - span.first) : 0;
+}
+
 void FMC::renderRunways() {
     Screen s = screen();
     s.titleFormat("%s RUNWAYS", workingAirport.ident);
-    Span span = listSpan(listTop, workingAirport.runwayCount, nav::kMaxRunways);
-    for (int32_t j = span.first; j < span.end; ++j) {
-        const nav::RunwayInfo& runway = workingAirport.runways[j];
-        int row = static_cast<int>(j - span.first + 1);
-        s.data(left(row)).format("RW%s", runway.designation);
-        s.label(left(row + 1))
-            .format("  %.0fm (%.0fft)", runway.length, runway.length * nav::kFeetPerMetre);
-        if (runway.aidName[0] != '\0') {
-            s.data(right(row)).format("%s %.3f", runway.aidName, runway.aidFrequency);
-        }
-    }
+    drawRunwayRows(s, workingAirport, "");
     s.data(left(6)).text("<RETURN");
 }
 

@@ -251,6 +251,9 @@ class FMC {
     bool allocateLines();
     // Empties the texts of lineCount lines and gives them the colour.
     void clearLines(ScreenLine* lines, uint32_t colour);
+    // Rows 1-5 of a runway list from listTop: "RW" and the designation behind the prefix, the
+    // length under it, the landing aid on the right. Returns the rows filled.
+    int drawRunwayRows(Screen& s, const nav::AirportInfo& airport, const char* prefix);
     // Simulation time read at the start of the current update.
     double now = 0.0;
 };

@@ -52,6 +52,16 @@ enum LineKey : int {
     k6R = right(6),
 };
 
+// value as "%.*f" prints it with decimals places (0-6), in out. Pages redraw every tick: a value
+// that is not negative and not huge is printed through integers, much cheaper than formatting
+// the double, and only where that cannot round otherwise than the format; the rest goes through
+// the format.
+const char* fixedText(char* out, std::size_t size, double value, int decimals);
+template <std::size_t N>
+const char* fixedText(char (&out)[N], double value, int decimals) {
+    return fixedText(out, N, value, decimals);
+}
+
 // One screen line being written: texts are cut to the line, never written past it. A writer of
 // no line (an index off the screen) writes nothing.
 class LineWriter {

@@ -54,6 +54,16 @@ class GpsModel {
         (void)longitude;
         return 0.0;
     }
+    // Identifier of the station a receiver tuned to frequency picks up at a position: kind 'V'
+    // (a VOR, MHz) or 'N' (an NDB, kHz). Null when none is in range; the text lives as long as
+    // the model.
+    virtual const char* stationOn(char kind, double frequency, double latitude, double longitude) {
+        (void)kind;
+        (void)frequency;
+        (void)latitude;
+        (void)longitude;
+        return nullptr;
+    }
 };
 
 }  // namespace sim

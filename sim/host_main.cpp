@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
+#include <memory>
 #include <string>
 #include <thread>
 
@@ -25,13 +27,16 @@ struct Options {
     double speedKt = 0.0;
     double weightLb = 150000.0;
     double fuelLb = 30000.0;
+    bool sharedBlock = false;
+    double sharedMode = 0.0;
+    bool watch = false;
 };
 
 void usage(FILE* out) {
     std::fputs(
         "usage: tavisk-sim --gauge PATH --look airbus|boeing [--seconds S] [--rate HZ]\n"
         "                  [--pause-after S] [--plan FILE] [--speed KT] [--weight LB]\n"
-        "                  [--fuel LB]\n"
+        "                  [--fuel LB] [--shared-block MODE] [--watch]\n"
         "  --gauge PATH      gauge library to load (libTaviskMobile.so / TaviskMobile.dll)\n"
         "  --look LOOK       which gauge to run: airbus (AirbusZADOveriz) or boeing "
         "(BoeingZADOveriz)\n"
@@ -42,7 +47,10 @@ void usage(FILE* out) {
         "  --speed KT        ground speed along the active leg of the plan\n"
         "  --weight LB       gross weight at the start (default 150000); falls as fuel burns\n"
         "  --fuel LB         fuel at the start (default 30000), burnt while flying: 5000 lb/h\n"
-        "                    at 300 kt\n",
+        "                    at 300 kt\n"
+        "  --shared-block MODE  publish a companion gauge's block \"NUXA_SHARED_DATA\" with\n"
+        "                    sharedMode MODE and report each centreWaypoint the gauge writes\n"
+        "  --watch           report the radios and the runway variables as they change\n",
         out);
 }
 
@@ -65,6 +73,10 @@ int parseOptions(int argc, char** argv, Options& options) {
         const char* arg = argv[i];
         if (std::strcmp(arg, "--help") == 0 || std::strcmp(arg, "-h") == 0) {
             return 2;
+        }
+        if (std::strcmp(arg, "--watch") == 0) {
+            options.watch = true;
+            continue;
         }
         if (i + 1 >= argc) {
             std::fprintf(stderr, "tavisk-sim: %s needs a value (or is unknown)\n", arg);
@@ -90,6 +102,11 @@ int parseOptions(int argc, char** argv, Options& options) {
             ok = parseNumber(value, options.weightLb) && options.weightLb >= 0.0;
         } else if (std::strcmp(arg, "--fuel") == 0) {
             ok = parseNumber(value, options.fuelLb) && options.fuelLb >= 0.0;
+        } else if (std::strcmp(arg, "--shared-block") == 0) {
+            options.sharedBlock = true;
+            ok = parseNumber(value, options.sharedMode) && options.sharedMode >= INT32_MIN &&
+                 options.sharedMode <= INT32_MAX &&
+                 options.sharedMode == std::trunc(options.sharedMode);
         } else {
             std::fprintf(stderr, "tavisk-sim: unknown option %s\n", arg);
             return 1;
@@ -134,6 +151,96 @@ void reportNamedVariables(const sim::Simulator& simulator) {
         }
     }
 }
+// The block a companion navigation display publishes: sharedMode at byte 52, and at byte 84 the
+// centreWaypoint the gauge writes. Reports each new centreWaypoint.
+class SharedBlock {
+  public:
+    static constexpr size_t kModeOffset = 52;
+    static constexpr size_t kCentreOffset = 84;
+
+    explicit SharedBlock(int32_t mode) { std::memcpy(bytes + kModeOffset, &mode, sizeof mode); }
+    void* data() { return bytes; }
+    void report() {
+        int32_t centre = 0;
+        std::memcpy(&centre, bytes + kCentreOffset, sizeof centre);
+        if (centre != lastCentre) {
+            lastCentre = centre;
+            std::fprintf(stderr, "tavisk-sim: centreWaypoint %d\n", centre);
+        }
+    }
+
+  private:
+    alignas(8) unsigned char bytes[128] = {};
+    int32_t lastCentre = 0;
+};
+
+// Reports on standard error, one line each, the radios and the runway variables whenever they
+// change (their first values included), so that a script can see what the gauge tuned and chose.
+class Watch {
+  public:
+    void report(const sim::Simulator& simulator) {
+        char text[64];
+        for (int receiver = 1; receiver <= 2; ++receiver) {
+            uint32_t hundredths = 0;
+            if (sim::decodeBcd(simulator.navFrequencyBcd(receiver), 4, hundredths)) {
+                std::snprintf(text, sizeof text, "%.2f MHz", 100.0 + hundredths / 100.0);
+            } else {
+                std::snprintf(text, sizeof text, "BCD %04X", simulator.navFrequencyBcd(receiver));
+            }
+            show(receiver == 1 ? "NAV 1" : "NAV 2", text);
+            std::snprintf(text, sizeof text, "%.0f", simulator.vorCourse(receiver));
+            show(receiver == 1 ? "VOR 1 course" : "VOR 2 course", text);
+        }
+        std::snprintf(text, sizeof text, "%.1f kHz", simulator.adf1Frequency());
+        show("ADF 1", text);
+        std::snprintf(text, sizeof text, "%.1f kHz", simulator.adf2Frequency());
+        show("ADF 2", text);
+        for (const char* name : kRunwayVariables) {
+            double value = 0.0;
+            if (!simulator.namedVariable(name, value)) {
+                continue;
+            }
+            if (std::strstr(name, "DESIGNATION") != nullptr) {
+                // The designation's characters are the value's first three bytes.
+                char designation[4] = {};
+                std::memcpy(designation, &value, 3);
+                show(name, designation);
+            } else {
+                std::snprintf(text, sizeof text, "%.4f", value);
+                show(name, text);
+            }
+        }
+    }
+
+  private:
+    static constexpr const char* kRunwayVariables[] = {
+        "TAVISK_DEP_RWY_LATITUDE",    "TAVISK_DEP_RWY_LONGITUDE",   "TAVISK_DEP_RWY_ORIENTATION",
+        "TAVISK_DEP_RWY_DESIGNATION", "TAVISK_ARR_RWY_LATITIDE",    "TAVISK_ARR_RWY_LONGITUDE",
+        "TAVISK_ARR_RWY_ORIENTATION", "TAVISK_ARR_RWY_DESIGNATION",
+    };
+    static constexpr size_t kWatched = 6 + std::size(kRunwayVariables);
+
+    void show(const char* name, const char* value) {
+        size_t slot = 0;
+        while (slot < count && std::strcmp(names[slot], name) != 0) {
+            ++slot;
+        }
+        if (slot == count) {
+            if (count == kWatched) {
+                return;
+            }
+            names[count++] = name;
+        } else if (values[slot] == value) {
+            return;
+        }
+        values[slot] = value;
+        std::fprintf(stderr, "tavisk-sim: %s %s\n", name, value);
+    }
+
+    const char* names[kWatched] = {};
+    std::string values[kWatched];
+    size_t count = 0;
+};
 
 }  // namespace
 
@@ -173,6 +280,14 @@ int main(int argc, char** argv) {
         std::fputs("tavisk-sim: no flight plan to start on; the aircraft stays at 0, 0\n", stderr);
     }
     simulator.setVariationFromModel(true);
+    // The radios pick the stations on their frequencies up, as a simulator's do.
+    simulator.setStationsFromModel(true);
+    std::unique_ptr<SharedBlock> block;
+    if (options.sharedBlock) {
+        block = std::make_unique<SharedBlock>(static_cast<int32_t>(options.sharedMode));
+        simulator.publish("NUXA_SHARED_DATA", block->data());
+    }
+    Watch watch;
 
     char error[512] = "";
     platform::LibraryHandle library = platform::openLibrary(options.gaugePath, error, sizeof error);
@@ -222,6 +337,12 @@ int main(int argc, char** argv) {
         }
         simulator.advanceTime(frameSeconds);
         panel.frame();
+        if (block != nullptr) {
+            block->report();
+        }
+        if (options.watch) {
+            watch.report(simulator);
+        }
 
         next += period;
         auto now = Clock::now();

@@ -245,6 +245,9 @@ struct Simulator::Impl {
         std::lock_guard<std::mutex> guard(s->lock);
         s->keys.push_back({eventId, value});
         s->applyKeyEvent(eventId, value);
+        if (s->stationsFromModel) {
+            s->refreshStationsLocked();  // a receiver tuned picks its station up at once
+        }
         return 0;
     }
 
@@ -631,6 +634,9 @@ void Simulator::advanceTime(double seconds) {
     if (variationFromModel && std::floor(time) != variationSecond) {
         refreshVariationLocked();
     }
+    if (stationsFromModel && std::floor(time) != stationSecond) {
+        refreshStationsLocked();
+    }
     if (gps != nullptr) {
         gps->update(AircraftState{lat, lon, time});
     }
@@ -718,6 +724,33 @@ void Simulator::refreshVariationLocked() {
     variationSecond = std::floor(time);
     if (gps != nullptr) {
         magVar = gps->magneticVariation(lat, lon);
+    }
+}
+
+void Simulator::setStationsFromModel(bool follow) {
+    std::lock_guard<std::mutex> guard(lock);
+    stationsFromModel = follow;
+    if (follow) {
+        refreshStationsLocked();
+    }
+}
+
+void Simulator::refreshStationsLocked() {
+    stationSecond = std::floor(time);
+    if (gps == nullptr) {
+        return;
+    }
+    for (int i = 0; i < 2; ++i) {
+        uint32_t hundredths = 0;
+        const char* ident = nullptr;
+        if (decodeBcd(navBcd[i], 4, hundredths)) {
+            ident = gps->stationOn('V', 100.0 + hundredths / 100.0, lat, lon);
+        }
+        copyIdent(vorIdents[i], ident);
+    }
+    const double adf[2] = {adf1FrequencyLocked(), adf2Khz};
+    for (int i = 0; i < 2; ++i) {
+        copyIdent(adfIdents[i], adf[i] > 0.0 ? gps->stationOn('N', adf[i], lat, lon) : nullptr);
     }
 }
 

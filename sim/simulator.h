@@ -123,6 +123,11 @@ class Simulator {
     // refreshed when the clock enters a new second (and at once when turned on), so runway
     // headings agree with the model's as the aircraft flies. Off by default: tests set 82.
     void setVariationFromModel(bool follow);
+    // Host program: while on, the station identifiers (47, 56 and the ADF texts) are those of
+    // the stations the model has on the tuned frequencies within reach of the aircraft, found
+    // again at each retuning and when the clock enters a new second. Off by default: tests set
+    // the identifiers.
+    void setStationsFromModel(bool follow);
 
     // Radios. receiver is 1 or 2; other values are ignored / read as 0.
     void setNavFrequencyBcd(int receiver, uint32_t bcd16);
@@ -206,6 +211,7 @@ class Simulator {
     void applyKeyEvent(uint32_t eventId, uint32_t value);
     double adf1FrequencyLocked() const;
     void refreshVariationLocked();
+    void refreshStationsLocked();
 
     uint32_t gpsAddRef();
     uint32_t gpsRelease();
@@ -230,6 +236,8 @@ class Simulator {
     double magVar = 0.0;
     bool variationFromModel = false;
     double variationSecond = -1.0;  // whole second of the clock at the last refresh
+    bool stationsFromModel = false;
+    double stationSecond = -1.0;
     int32_t var60 = 0;
     double totalWeight = 0.0;
     double fuelWeight = 0.0;

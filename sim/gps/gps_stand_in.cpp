@@ -21,8 +21,10 @@ namespace sim {
 
 namespace {
 
-constexpr double kCaptureNm = 0.5;  // the active waypoint counts as passed this close
-constexpr double kAbeamNm = 5.0;    // or when abeam of it and behind, this close
+constexpr double kCaptureNm = 0.5;     // the active waypoint counts as passed this close
+constexpr double kAbeamNm = 5.0;       // or when abeam of it and behind, this close
+constexpr double kVorRangeNm = 150.0;  // how far a receiver picks a station up
+constexpr double kNdbRangeNm = 75.0;
 const char kEmpty[] = "";
 
 // Index properties arrive as doubles; anything not a sensible index is no index at all.
@@ -778,6 +780,20 @@ bool GpsStandIn::startPosition(AircraftState& aircraft) {
 
 double GpsStandIn::magneticVariation(double latitude, double longitude) {
     return database_.magneticVariation(latitude, longitude);
+}
+
+const char* GpsStandIn::stationOn(char kind, double frequency, double latitude, double longitude) {
+    // VOR channels lie 50 kHz apart and a NAV frequency holds two decimals; NDBs are tuned to
+    // the tenth of a kHz. The database does not change once loaded: no lock.
+    const NavPoint* station = nullptr;
+    if (kind == 'V') {
+        station =
+            database_.stationOn('V', frequency * 1.0e6, 10.0e3, latitude, longitude, kVorRangeNm);
+    } else if (kind == 'N') {
+        station =
+            database_.stationOn('N', frequency * 1.0e3, 50.0, latitude, longitude, kNdbRangeNm);
+    }
+    return station != nullptr ? station->ident : nullptr;
 }
 
 bool GpsStandIn::loadPlan(const std::string& path, std::string& error) {

@@ -56,6 +56,7 @@ class GpsStandIn final : public GpsModel {
     void flyActiveLeg(AircraftState& aircraft, double seconds, double speedKt) override;
     bool startPosition(AircraftState& aircraft) override;
     double magneticVariation(double latitude, double longitude) override;
+    const char* stationOn(char kind, double frequency, double latitude, double longitude) override;
 
     // By-name conveniences for tests (they look the id up each time, like the gauge does).
     double number(const char* property);

@@ -428,4 +428,21 @@ double NavDatabase::magneticVariation(double latitude, double longitude) const {
     return variation;
 }
 
+const NavPoint* NavDatabase::stationOn(char kind, double hertz, double toleranceHertz,
+                                       double latitude, double longitude, double rangeNm) const {
+    const NavPoint* best = nullptr;
+    double bestDistance = rangeNm;
+    for (const NavPoint& p : points_) {
+        if (p.kind != kind || !(std::fabs(p.frequency - hertz) <= toleranceHertz)) {
+            continue;
+        }
+        double d = sphereDistanceNm(latitude, longitude, p.latitude, p.longitude);
+        if (d <= bestDistance) {
+            best = &p;
+            bestDistance = d;
+        }
+    }
+    return best;
+}
+
 }  // namespace sim

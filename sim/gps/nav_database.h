@@ -99,6 +99,10 @@ class NavDatabase {
 
     // Magnetic variation at a position: the nearest airport's, 0 without airports.
     double magneticVariation(double latitude, double longitude) const;
+    // The station of a kind ('V' or 'N') a receiver tuned to hertz picks up at a position: the
+    // nearest within rangeNm whose frequency is within the tolerance; null when none.
+    const NavPoint* stationOn(char kind, double hertz, double toleranceHertz, double latitude,
+                              double longitude, double rangeNm) const;
 
   private:
     std::vector<NavAirport> airports_;

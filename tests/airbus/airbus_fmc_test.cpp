@@ -9,27 +9,13 @@
 #include <vector>
 
 #include "airbus/airbus_fmc.h"
-#include "tests/fmc/stand_in.h"
+#include "tests/airbus/airbus_fixture.h"
 
 namespace {
 
 using airbus::AirbusFMC;
 
-constexpr const char* kActiveWaypoint = "FlightPlanActiveWaypoint";
-
-class AirbusLook : public ::testing::Test {
-  protected:
-    void SetUp() override {
-        ASSERT_TRUE(simulator.ok());
-        look = std::make_unique<AirbusFMC>();
-        ASSERT_TRUE(look->valid());
-    }
-
-    void setActiveWaypoint(double index) { simulator.model().numbers()[kActiveWaypoint] = index; }
-
-    fmctest::InstalledSimulator simulator;
-    std::unique_ptr<AirbusFMC> look;
-};
+using AirbusLook = airbustest::MirrorPages;
 
 TEST_F(AirbusLook, StartsEmptyOnTheMenuPage) {
     EXPECT_EQ(look->lineCount, 12u);
@@ -291,7 +277,7 @@ TEST_F(AirbusLook, ScrollKeysDoNothingOnPagesWithoutAList) {
 }
 
 TEST_F(AirbusLook, DirectKeyShowsTheDirPageFromTheWaypointJustPassed) {
-    setActiveWaypoint(4.0);
+    setActive(4.0);
     look->currentPage = airbus::kFlightPlanPage;
     look->planActive = false;
     look->fplnTop = 7;
@@ -305,7 +291,7 @@ TEST_F(AirbusLook, DirectKeyShowsTheDirPageFromTheWaypointJustPassed) {
     EXPECT_EQ(look->fplnTop, 3u);
     EXPECT_EQ(look->planTop, 3);
 
-    setActiveWaypoint(1.0);
+    setActive(1.0);
     look->directKey();
     EXPECT_EQ(look->fplnTop, 0u);
     EXPECT_EQ(look->planTop, 0);
@@ -321,7 +307,7 @@ TEST_F(AirbusLook, AirportKeyAlternatesBetweenTheEndAndThePresentPosition) {
     const Case cases[] = {{20, 4.0, 14, 3}, {4, 1.0, 1, 0}, {20, 17.0, 17, 16}};
     for (const Case& c : cases) {
         airbus::airportKeyToggle = false;
-        setActiveWaypoint(c.active);
+        setActive(c.active);
         look->currentPage = airbus::kFlightPlanPage;
         look->planCount = c.planCount;
         look->fplnTop = 0;
@@ -334,7 +320,7 @@ TEST_F(AirbusLook, AirportKeyAlternatesBetweenTheEndAndThePresentPosition) {
 
 TEST_F(AirbusLook, AirportKeyActsOnlyOnTheFlightPlanPage) {
     airbus::airportKeyToggle = false;
-    setActiveWaypoint(4.0);
+    setActive(4.0);
     look->planCount = 20;
     look->currentPage = airbus::kDirectToPage;
     look->airportKey();
@@ -346,7 +332,7 @@ TEST_F(AirbusLook, AirportKeyActsOnlyOnTheFlightPlanPage) {
     look->airportKey();
     look = std::make_unique<AirbusFMC>();
     EXPECT_TRUE(airbus::airportKeyToggle);
-    setActiveWaypoint(0.0);
+    setActive(0.0);
     look->currentPage = airbus::kFlightPlanPage;
     look->fplnTop = 6;
     look->airportKey();

@@ -34,6 +34,7 @@ expect_error "cannot load /nonexistent/libTaviskMobile.so" \
     "$sim" --gauge /nonexistent/libTaviskMobile.so --look boeing --seconds 1
 expect_error "--look must be airbus or boeing" "$sim" --gauge "$lib" --look cessna
 expect_error "bad value for --rate" "$sim" --gauge "$lib" --look airbus --rate 0
+expect_error "bad value for --shared-block" "$sim" --gauge "$lib" --look airbus --shared-block 1.5
 expect_error "--gauge and --look are required" "$sim" --look airbus
 expect_error "bad value for --weight" "$sim" --gauge "$lib" --look boeing --weight -1
 expect_error "--fuel is more than --weight" "$sim" --gauge "$lib" --look boeing --weight 1000 \

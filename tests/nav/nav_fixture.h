@@ -160,7 +160,8 @@ class TemporaryDocuments {
 // The stand-in's GPS module over the shipped navigation data (or a database given as text),
 // installed with a look created after it. Simulation time starts at 100 s, the aircraft at KSEA,
 // and the GPS plan is empty unless a test sets one.
-class World : public ::testing::Test {
+template <class Look>
+class WorldOf : public ::testing::Test {
   protected:
     void SetUp() override { start(std::make_unique<sim::GpsStandIn>(std::string(NAV_SIM_DATA))); }
     void TearDown() override {
@@ -179,7 +180,7 @@ class World : public ::testing::Test {
         sim().setSimTime(100.0);
         sim().setPosition(47.449, -122.309);
         sim().setMagneticVariation(15.4);
-        look = std::make_unique<TestLook>();
+        look = std::make_unique<Look>();
     }
     // A database read from text in the data files' format.
     void startWithDatabase(const char* text) {
@@ -212,8 +213,9 @@ class World : public ::testing::Test {
 
     sim::GpsStandIn* gps = nullptr;
     std::unique_ptr<Installed> installed;
-    std::unique_ptr<TestLook> look;
+    std::unique_ptr<Look> look;
 };
+class World : public WorldOf<TestLook> {};
 
 // A waypoint of the GPS plan from a database key.
 inline sim::GpsPlanWaypoint waypoint(const sim::GpsStandIn& gps, const char* key) {

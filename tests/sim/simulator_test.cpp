@@ -8,6 +8,7 @@
 #include <string>
 
 #include "gauge/simulator.h"
+#include "sim/gps/gps_stand_in.h"
 #include "sim/simulator.h"
 
 namespace {
@@ -351,6 +352,40 @@ TEST(SimulatorBcd, RoundTripsAndRejectsBadDigits) {
     EXPECT_FALSE(sim::decodeBcd(0x1A, 2, out));
     EXPECT_DOUBLE_EQ(sim::latitudeFromVar(sim::latitudeToVar(-33.9)), -33.9);
     EXPECT_DOUBLE_EQ(sim::longitudeFromVar(sim::longitudeToVar(151.2)), 151.2);
+}
+
+// The host's radios: a receiver names the station on its frequency that is within reach.
+TEST(SimulatorStations, TunedReceiversNameTheStationsInReach) {
+    auto model = std::make_unique<sim::GpsStandIn>(sim::GpsStandIn::defaultDataFolder());
+    ASSERT_EQ(model->databaseError(), "");
+    sim::Simulator simulator(std::move(model));
+    ASSERT_TRUE(simulator.install());
+    simulator.setPosition(47.449, -122.309);  // KSEA
+    gauge::triggerKeyEvent(gauge::kNav1RadioSet, 0x1680);
+    EXPECT_EQ(simulator.vorIdent(1), nullptr) << "off: the tests name the stations";
+
+    simulator.setStationsFromModel(true);
+    EXPECT_STREQ(simulator.vorIdent(1), "SEA");
+    gauge::triggerKeyEvent(gauge::kNav2RadioSet, 0x1340);
+    EXPECT_STREQ(simulator.vorIdent(2), "OLM") << "named at once when tuned";
+    EXPECT_STREQ(gauge::readVarText(gauge::kVor2Ident), "OLM");
+    gauge::triggerKeyEvent(gauge::kNav2RadioSet, 0x1360);
+    EXPECT_EQ(simulator.vorIdent(2), nullptr) << "113.60 is London's, out of reach";
+    gauge::triggerKeyEvent(gauge::kAdfSetLow, 0x3620);
+    EXPECT_STREQ(simulator.adfIdent(1), "BF");
+    gauge::triggerKeyEvent(gauge::kAdf2CompleteSet, 0x03380000);
+    EXPECT_STREQ(simulator.adfIdent(2), "OL");
+    EXPECT_STREQ(gauge::calculatorText("(A:ADF IDENT:2, string)"), "OL");
+
+    // Flown to London: from the next whole second the stations are those in reach there.
+    simulator.setPosition(51.47, -0.46);
+    simulator.advanceTime(0.5);
+    EXPECT_STREQ(simulator.vorIdent(1), "SEA") << "within the second";
+    simulator.advanceTime(0.6);
+    EXPECT_EQ(simulator.vorIdent(1), nullptr);
+    EXPECT_STREQ(simulator.vorIdent(2), "LON");
+    EXPECT_EQ(simulator.adfIdent(1), nullptr);
+    simulator.uninstall();
 }
 
 }  // namespace
