@@ -6,6 +6,7 @@
 #include "fmc/entry.h"
 #include "fmc/text.h"
 #include "gauge/simulator.h"
+#include "nav/convert.h"
 #include "nav/geo.h"
 
 namespace airbus {
@@ -58,17 +59,8 @@ void AirbusFMC::renderRadioNav() {
     s.data(right(2)).format("%.0f", gauge::readVarNumber(gauge::kVor2Course));
 
     s.label(left(3)).text("ILS");
-    if (ilsFrequency > 0.0f) {
-        s.data(left(3)).format("%.3f", static_cast<double>(ilsFrequency));
-    } else {
-        s.data(left(3)).text("---.---");
-    }
     s.label(left(4)).text("CRS");
-    if (ilsCourse >= 0) {
-        s.data(left(4)).format("%d", ilsCourse);
-    } else {
-        s.data(left(4)).text("---");
-    }
+    drawIls(s, left(3), left(4));
 
     const auto adfMain = static_cast<uint32_t>(gauge::readVarInteger(gauge::kAdf1Frequency));
     const auto adfExtended =
@@ -99,26 +91,12 @@ void AirbusFMC::radioNavPageKey(int key) {
         case fmc::k2R:
             setVorCourse(key == fmc::k2L ? gauge::kVor1Set : gauge::kVor2Set, entry);
             return;
-        case fmc::k3L: {
-            double mhz = 0.0;
-            if (fmc::readDecimal(entry, mhz) && navFrequency(mhz)) {
-                ilsFrequency = static_cast<float>(mhz);
-                clearScratchpad();
-            } else {
-                setMessage(kOutOfRange);
-            }
+        case fmc::k3L:
+            enterIlsFrequency(entry);
             return;
-        }
-        case fmc::k4L: {
-            int32_t course = 0;
-            if (fmc::readInteger(entry, course) && course >= 0) {
-                ilsCourse = course % 360;
-                clearScratchpad();
-            } else {
-                setMessage(kOutOfRange);
-            }
+        case fmc::k4L:
+            enterIlsCourse(entry);
             return;
-        }
         case fmc::k5L:
         case fmc::k5R:
             tuneAdf(key == fmc::k5L ? 1 : 2, entry);
@@ -151,7 +129,7 @@ void AirbusFMC::setVorCourse(uint32_t event, const char* entry) {
         setMessage(kOutOfRange);
         return;
     }
-    gauge::triggerKeyEvent(event, static_cast<uint32_t>(course % 360));
+    gauge::triggerKeyEvent(event, static_cast<uint32_t>(nav::courseWithin360(course)));
     clearScratchpad();
 }
 

@@ -102,21 +102,9 @@ void AirbusFMC::waypointPageKey(int key) {
     }
     const nav::RunwayInfo& runway = airport.runways[j];
     if (kind == Entry::Departure) {
-        fmc::copyText(departureRunway, runway.designation);
-        setDepartureRunway(runway);
+        chooseDepartureRunway(runway);
     } else {
-        fmc::copyText(arrivalRunway, runway.designation);
-        // No landing aid, or a value that is no frequency: no ILS.
-        const double aid = runway.aidFrequency;
-        ilsFrequency = aid > 0.0 && aid < 1000.0 ? static_cast<float>(aid) : 0.0f;
-        // A magnetic heading below 0 (a runway near north with easterly variation) is the
-        // same course as that heading plus 360.
-        double heading = std::fmod(runway.heading, 360.0);
-        if (heading < 0.0) {
-            heading += 360.0;
-        }
-        ilsCourse = nav::truncateToInt(heading);
-        setArrivalRunway(runway);
+        chooseArrivalRunway(runway);
     }
     showPage(kFlightPlanPage);
 }

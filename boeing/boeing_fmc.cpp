@@ -9,11 +9,6 @@
 
 namespace boeing {
 
-int32_t courseWithin360(int32_t degrees) {
-    int32_t course = degrees % 360;
-    return course < 0 ? course + 360 : course;
-}
-
 uint32_t listPageCount(int64_t entries) {
     return static_cast<uint32_t>((entries > 0 ? entries : 0) / fmc::kListRows + 1);
 }

@@ -31,9 +31,6 @@ enum Page : int32_t {
     kPageCount
 };
 
-// An angle in whole degrees brought into 0-359.
-int32_t courseWithin360(int32_t degrees);
-
 // Lists of five rows a sub-page: the sub-pages of a list of `entries` (a multiple of five ends
 // on a sub-page without rows), the entry on row 1 of a sub-page, the end of the rows that start
 // at `top` in a list that ends before `limit`, and a first-row field's value.

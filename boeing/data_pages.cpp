@@ -12,17 +12,8 @@ void BoeingFMC::renderDataIndex() {
     FMC::renderDataIndex();
     fmc::Screen s = screen();
     s.label(right(1)).text("ARRIVAL ILS");
-    if (ilsFrequency > 0.0f) {
-        s.data(right(1)).format("%.3f", ilsFrequency);
-    } else {
-        s.data(right(1)).text("---.---");
-    }
     s.label(right(2)).text("ILS COURSE");
-    if (ilsCourse >= 0) {
-        s.data(right(2)).format("%d", ilsCourse);
-    } else {
-        s.data(right(2)).text("---");
-    }
+    drawIls(s, right(1), right(2));
     s.label(left(6)).text("EXPORT");
     s.data(left(6)).text("<FPLN");
     s.label(right(6)).text("AUTOTUNE");
@@ -31,31 +22,12 @@ void BoeingFMC::renderDataIndex() {
 
 void BoeingFMC::dataIndexKey(int key) {
     switch (key) {
-        case fmc::k1R: {
-            // Unreadable text counts as 0, and a value that is not finite is no frequency.
-            double frequency = 0.0;
-            if (!fmc::readDecimal(scratchpad, frequency)) {
-                frequency = 0.0;
-            }
-            if (frequency >= 108.0 && frequency < 118.0) {
-                ilsFrequency = static_cast<float>(frequency);
-                clearScratchpad();
-            } else {
-                setMessage("ENTRY OUT OF RANGE");
-            }
+        case fmc::k1R:
+            enterIlsFrequency(scratchpad);
             return;
-        }
-        case fmc::k2R: {
-            // Unreadable text counts as -1; beyond the 32-bit range it is out of range too.
-            int32_t course = -1;
-            if (!fmc::readInteger(scratchpad, course) || course < 0) {
-                setMessage("ENTRY OUT OF RANGE");
-                return;
-            }
-            ilsCourse = courseWithin360(course);
-            clearScratchpad();
+        case fmc::k2R:
+            enterIlsCourse(scratchpad);
             return;
-        }
         case fmc::k6R:
             toggleAutotune();
             return;

@@ -69,13 +69,9 @@ void BoeingFMC::chooseRunway(int key) {
     }
     const nav::RunwayInfo& runway = workingAirport.runways[i];
     if (currentPage == kDeparturesPage) {
-        fmc::copyText(departureRunway, runway.designation);
-        setDepartureRunway(runway);
+        chooseDepartureRunway(runway);
     } else {
-        fmc::copyText(arrivalRunway, runway.designation);
-        ilsFrequency = static_cast<float>(runway.aidFrequency);
-        ilsCourse = courseWithin360(nav::truncateToInt(runway.heading));
-        setArrivalRunway(runway);
+        chooseArrivalRunway(runway);
     }
     clearScratchpad();
 }

@@ -169,6 +169,15 @@ class FMC {
     // One key of the CDU: the shared keys here, the look's function keys through functionKey.
     void pressKey(const KeyPress& key);
 
+    // The approach ILS both looks let the pilot set: typed entries (false, with "ENTRY OUT OF
+    // RANGE", when refused; the scratchpad is emptied when taken), its two lines on a page, and
+    // the runway choices of the departure and arrival lists.
+    bool enterIlsFrequency(const char* entry);
+    bool enterIlsCourse(const char* entry);
+    void drawIls(Screen& s, int frequencyIndex, int courseIndex);
+    void chooseDepartureRunway(const nav::RunwayInfo& runway);
+    void chooseArrivalRunway(const nav::RunwayInfo& runway);
+
     // The one way to change page; drawn at the next update.
     void showPage(int32_t page) { currentPage = page; }
     void showPage(PageRole role) { showPage(pageFor(role)); }

@@ -25,4 +25,11 @@ inline uint32_t truncateToCount(double value) {
     return n > 0 ? static_cast<uint32_t>(n) : 0u;
 }
 
+// A course in whole degrees 0-359: truncated toward zero, then brought into the circle (a runway
+// heading of -4 is the course 356, an entry of 725 is 5).
+inline int32_t courseWithin360(double degrees) {
+    int32_t course = truncateToInt(degrees) % 360;
+    return course < 0 ? course + 360 : course;
+}
+
 }  // namespace nav

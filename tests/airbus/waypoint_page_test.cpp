@@ -211,8 +211,9 @@ TEST_F(MirrorPages, RunwayChoiceOfTheArrivalSetsTheIls) {
         {fmc::k1L, "01L", 110.30f, 263},
         {fmc::k1R, "01L", 110.30f, 263},
         {fmc::k2L, "19R", 0.0f, 83},
-        // Heading -10.4: a runway near north with an easterly variation.
-        {fmc::k5R, "36", 0.0f, 349},
+        // Heading -10.4 (a runway near north with an easterly variation): truncated to -10, the
+        // course 350.
+        {fmc::k5R, "36", 0.0f, 350},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.runway);
