@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <iterator>
+#include <string>
 #include <vector>
+
+#include "link/key_message.h"
 
 namespace cdu {
 
@@ -271,24 +273,30 @@ std::string keyMessage(Look look, std::string_view word) {
 }
 
 bool isKeyWord(Look look, std::string_view word) {
-    static constexpr std::string_view kAirbus[] = {"INIT", "DIR",     "FPLN", "RADNAV", "DATA",
-                                                   "MENU", "AIRPORT", "UP",   "DOWN"};
-    static constexpr std::string_view kBoeing[] = {"del",  "initref", "legs", "rte", "deparr",
-                                                   "prog", "menu",    "next", "prev"};
-    if (word.size() == 1) {
-        char c = word[0];
-        return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.';
+    if (word.find('\0') != std::string_view::npos) {
+        return false;
     }
-    if (word.size() == 4 && (word.substr(0, 3) == "lsk" || word.substr(0, 3) == "rsk")) {
-        return word[3] >= '1' && word[3] <= '6';
+    // The gauge's own vocabulary, narrowed to what the unit's keys send: the characters on its
+    // keys (space and slash go as words) and one line-select key per row.
+    const std::string text(word);
+    const fmc::KeyPress key = serverlink::parseKeyWord(
+        text.c_str(), look == Look::Airbus ? serverlink::kAirbusLetter : serverlink::kBoeingLetter);
+    switch (key.kind) {
+        case fmc::KeyPress::Kind::None:
+            return false;
+        case fmc::KeyPress::Kind::Character:
+            if (text.size() == 1) {
+                char c = text[0];
+                return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.';
+            }
+            return true;
+        case fmc::KeyPress::Kind::LineSelect:
+            return text.size() == 4 && text[3] >= '1' && text[3] <= '6';
+        case fmc::KeyPress::Kind::Clear:
+        case fmc::KeyPress::Kind::Function:
+            return true;
     }
-    if (word == "clear" || word == "space" || word == "slash") {
-        return true;
-    }
-    if (look == Look::Airbus) {
-        return std::find(std::begin(kAirbus), std::end(kAirbus), word) != std::end(kAirbus);
-    }
-    return std::find(std::begin(kBoeing), std::end(kBoeing), word) != std::end(kBoeing);
+    return false;
 }
 
 }  // namespace cdu
