@@ -131,20 +131,26 @@ int parseOptions(int argc, char** argv, Options& options) {
     return 0;
 }
 
-// What the gauge published for the aircraft's other gauges, as they would read it. A value that
-// packs a short text into its first bytes (a runway designation) is shown as that text too.
+// A value that packs a short text into its first bytes (a runway designation): that text.
+bool packedText(double value, char (&text)[4]) {
+    uint64_t bits = 0;
+    std::memcpy(&bits, &value, sizeof bits);
+    bool packed = bits != 0 && (bits >> 24) == 0;
+    for (int i = 0; i < 3 && packed; ++i) {
+        auto c = static_cast<unsigned char>((bits >> (8 * i)) & 0xFFu);
+        packed = c == 0 ? (bits >> (8 * i)) == 0 : c >= 0x20 && c < 0x7F;
+        text[i] = static_cast<char>(c);
+    }
+    text[3] = '\0';
+    return packed;
+}
+
+// What the gauge published for the aircraft's other gauges, as they would read it; a packed
+// text is shown as that text.
 void reportNamedVariables(const sim::Simulator& simulator) {
     for (const auto& [name, value] : simulator.namedVariables()) {
-        uint64_t bits = 0;
-        std::memcpy(&bits, &value, sizeof bits);
         char text[4] = {};
-        bool packed = bits != 0 && (bits >> 24) == 0;
-        for (int i = 0; i < 3 && packed; ++i) {
-            auto c = static_cast<unsigned char>((bits >> (8 * i)) & 0xFFu);
-            packed = c == 0 ? (bits >> (8 * i)) == 0 : c >= 0x20 && c < 0x7F;
-            text[i] = static_cast<char>(c);
-        }
-        if (packed) {
+        if (packedText(value, text)) {
             std::fprintf(stderr, "tavisk-sim: named variable %s = \"%s\"\n", name.c_str(), text);
         } else {
             std::fprintf(stderr, "tavisk-sim: named variable %s = %.6f\n", name.c_str(), value);
@@ -200,10 +206,8 @@ class Watch {
             if (!simulator.namedVariable(name, value)) {
                 continue;
             }
-            if (std::strstr(name, "DESIGNATION") != nullptr) {
-                // The designation's characters are the value's first three bytes.
-                char designation[4] = {};
-                std::memcpy(designation, &value, 3);
+            char designation[4] = {};
+            if (std::strstr(name, "DESIGNATION") != nullptr && packedText(value, designation)) {
                 show(name, designation);
             } else {
                 std::snprintf(text, sizeof text, "%.4f", value);
