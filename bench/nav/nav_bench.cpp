@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "airbus/airbus_fmc.h"
+#include "bench/support/plan.h"
 #include "sim/gps/gps_stand_in.h"
 #include "sim/simulator.h"
 
@@ -15,23 +16,11 @@ namespace {
 // The stand-in simulator with a plan of n waypoints (an airport at each end, user points between).
 struct Stand {
     explicit Stand(int n) {
-        auto model = std::make_unique<sim::GpsStandIn>(std::string(NAV_SIM_DATA));
+        auto model = std::make_unique<sim::GpsStandIn>(std::string(TAVISK_SIM_DATA));
         gps = model.get();
         simulator = std::make_unique<sim::Simulator>(std::move(model));
         simulator->install();
-        std::vector<sim::GpsPlanWaypoint> plan;
-        sim::GpsPlanWaypoint w{};
-        gps->facilityWaypoint("A      KSEA", w);
-        plan.push_back(w);
-        for (int i = 1; i + 1 < n; ++i) {
-            char name[16];
-            std::snprintf(name, sizeof name, "P%04d", i);
-            plan.push_back(
-                sim::GpsStandIn::userWaypoint(name, 47.4 - i * 0.001, -122.3 - i * 0.001));
-        }
-        gps->facilityWaypoint("A      KPDX", w);
-        plan.push_back(w);
-        gps->setPlan(plan, 1);
+        benchsupport::loadUserPointPlan(*gps, n);
         simulator->setSimTime(100.0);
         simulator->setPosition(47.449, -122.309);
     }

@@ -7,13 +7,14 @@
 
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "bench/support/latencies.h"
+#include "bench/support/plan.h"
 #include "gauge/log.h"
 #include "gauge/module.h"
 #include "gauge/module_state.h"
@@ -28,16 +29,17 @@ constexpr double kFrameSeconds = 1.0 / 18.0;
 
 class GaugeTicker {
   public:
-    // A plan of `waypoints` entries (KSEA, user points, KPDX), active leg 1; 0: no plan.
-    GaugeTicker(gauge::Look look, int waypoints)
-        : header(look == gauge::Look::Airbus ? gauge::airbusGaugeHeader
-                                             : gauge::boeingGaugeHeader) {
+    // A plan of `waypoints` entries (KSEA, user points, KPDX), active leg 1; 0: no plan. A
+    // receive buffer other than 0 is the server's (a small one for a server that stops reading).
+    GaugeTicker(gauge::Look look, int waypoints, int receiveBuffer = 0)
+        : header(look == gauge::Look::Airbus ? gauge::airbusGaugeHeader : gauge::boeingGaugeHeader),
+          server(receiveBuffer) {
         auto model = std::make_unique<sim::GpsStandIn>(std::string(TAVISK_SIM_DATA));
         gps = model.get();
         simulator = std::make_unique<sim::Simulator>(std::move(model));
         simulator->install();
         if (waypoints >= 2) {
-            loadPlan(waypoints);
+            loadUserPointPlan(*gps, waypoints);
         }
         simulator->setSimTime(100.0);
         simulator->setPosition(47.449, -122.309);
@@ -84,46 +86,52 @@ class GaugeTicker {
     // A key message as the server sends it ("btnA_FPLN").
     bool key(const std::string& text) { return server.send(text); }
 
-    // Settles (first plan syncs, radio identifiers), then times one steady tick per iteration.
-    // Reports the median and 99th percentile of single ticks (a plan sync falls on every ninth
-    // tick, so the mean alone hides both the usual and the worst tick) and the heap allocations
-    // made by the ticks.
-    void measure(benchmark::State& state) {
+    // Lets the first plan syncs and radio identifier reads pass.
+    void settle() {
         for (int i = 0; i < 100; ++i) {
             tick();
         }
-        std::vector<double> durations;
-        durations.reserve(kMaxSamples);
-        // The counter must see this program's allocations, or a zero would mean nothing.
-        testsupport::counting = true;
-        uint64_t probe = testsupport::allocations.load();
-        auto* sample = new std::string(64, 'x');
-        benchmark::DoNotOptimize(sample);
-        delete sample;
-        if (testsupport::allocations.load() == probe) {
+    }
+
+    // Settles, then times one steady tick per iteration. Reports the median and 99th percentile
+    // of single ticks (a plan sync falls on every ninth tick, so the mean alone hides both the
+    // usual and the worst tick) and the heap allocations made by the ticks.
+    void measure(benchmark::State& state) {
+        settle();
+        if (!countingWorks()) {
             state.SkipWithError("allocation counter not in use");
             return;
         }
+        Latencies latencies(kMaxSamples);
+        testsupport::counting = true;
         uint64_t before = testsupport::allocations.load();
         int64_t ticks = 0;
         for (auto _ : state) {
             auto begin = std::chrono::steady_clock::now();
             tick();
-            auto end = std::chrono::steady_clock::now();
-            if (durations.size() < kMaxSamples) {
-                durations.push_back(std::chrono::duration<double, std::micro>(end - begin).count());
-            }
+            latencies.add(std::chrono::duration_cast<std::chrono::nanoseconds>(
+                std::chrono::steady_clock::now() - begin));
             ++ticks;
         }
         testsupport::counting = false;
-        uint64_t made = testsupport::allocations.load() - before;
+        reportAllocations(state, testsupport::allocations.load() - before, ticks);
+        latencies.report(state);
+    }
+
+    // The allocation counter sees this program's allocations, or a zero would mean nothing.
+    static bool countingWorks() {
+        testsupport::counting = true;
+        uint64_t probe = testsupport::allocations.load();
+        auto* sample = new std::string(64, 'x');
+        benchmark::DoNotOptimize(sample);
+        delete sample;
+        testsupport::counting = false;
+        return testsupport::allocations.load() != probe;
+    }
+
+    static void reportAllocations(benchmark::State& state, uint64_t made, int64_t ticks) {
         state.counters["allocs_per_tick"] =
             benchmark::Counter(static_cast<double>(made) / static_cast<double>(ticks));
-        if (!durations.empty()) {
-            std::sort(durations.begin(), durations.end());
-            state.counters["tick_median_us"] = durations[durations.size() / 2];
-            state.counters["tick_p99_us"] = durations[durations.size() * 99 / 100];
-        }
     }
 
     // The page message received last.
@@ -133,22 +141,6 @@ class GaugeTicker {
 
   private:
     static constexpr size_t kMaxSamples = 1u << 21;
-
-    void loadPlan(int waypoints) {
-        std::vector<sim::GpsPlanWaypoint> plan;
-        sim::GpsPlanWaypoint w{};
-        gps->facilityWaypoint("A      KSEA", w);
-        plan.push_back(w);
-        for (int i = 1; i + 1 < waypoints; ++i) {
-            char name[16];
-            std::snprintf(name, sizeof name, "P%04d", i);
-            plan.push_back(
-                sim::GpsStandIn::userWaypoint(name, 47.4 - i * 0.001, -122.3 - i * 0.001));
-        }
-        gps->facilityWaypoint("A      KPDX", w);
-        plan.push_back(w);
-        gps->setPlan(plan, 1);
-    }
 
     gauge::GaugeHeader& header;
     gaugetest::LoopbackServer server;

@@ -95,6 +95,13 @@ class MirrorPages : public ::testing::Test {
         gauge::sharedData = nullptr;
     }
 
+    // A companion gauge's shared block: centreWaypoint is the int32 at byte 84 (index 21). It
+    // outlives every test body that points gauge::sharedData at it.
+    int32_t* publishSharedBlock() {
+        gauge::sharedData = sharedBlock;
+        return sharedBlock;
+    }
+
     // An active plan of count entries named WPT00, WPT01, ...; leg i runs 10 i + 5.9 degrees for
     // 3 i + 1.7 NM; 42.8 NM to the active waypoint and 512.9 NM to the end.
     void mirrorPlan(uint32_t count, double active) {
@@ -134,6 +141,7 @@ class MirrorPages : public ::testing::Test {
 
     fmctest::InstalledSimulator simulator;
     std::unique_ptr<AirbusFMC> look;
+    int32_t sharedBlock[32] = {};
 };
 
 // A look over the GPS stand-in with the embedded navigation data; the aircraft at KSEA,

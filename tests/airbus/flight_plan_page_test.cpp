@@ -52,8 +52,7 @@ std::vector<Cell> flightPlanCells(uint32_t count, uint32_t active, uint32_t top)
 }
 
 TEST_F(MirrorPages, FlightPlanDrawingsOverPlanLengthsAndActiveWaypoints) {
-    int32_t block[32] = {};
-    gauge::sharedData = block;
+    int32_t* block = publishSharedBlock();
     for (uint32_t count : {2u, 3u, 5u, 8u, 20u}) {
         std::vector<uint32_t> actives = {0, 1, count / 2, count - 1};
         for (uint32_t active : actives) {
@@ -113,9 +112,8 @@ TEST_F(MirrorPages, FlightPlanOfEightWithTheThirdActive) {
 }
 
 TEST_F(MirrorPages, FlightPlanWithoutAPlanWritesNothingElse) {
-    int32_t block[32] = {};
+    int32_t* block = publishSharedBlock();
     block[21] = 55;
-    gauge::sharedData = block;
     mirrorPlan(0, 0);
     look->planTop = 3;
     draw(airbus::kFlightPlanPage);

@@ -38,7 +38,7 @@ inline float legDistance(int j) {
 }
 constexpr float kActiveDistance = 3.4f;
 inline std::string waypointIdent(int j) {
-    char name[8];
+    char name[16];
     std::snprintf(name, sizeof name, "WP%02d", j);
     return name;
 }
