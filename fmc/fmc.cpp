@@ -172,7 +172,8 @@ void FMC::toggleAutotune() {
 }
 
 void FMC::applyAutotune() {
-    if (autotuneDone || !autotuneOn || !(totalDistance < 30.0f)) {
+    // Without a plan there is no destination to come near: the remaining distance reads 0.
+    if (autotuneDone || !autotuneOn || !planActive || !(totalDistance < 30.0f)) {
         return;
     }
     if (ilsFrequency > 0.0f) {

@@ -140,6 +140,11 @@ TEST_F(FmcCore, AutotuneTunesOnceBelowThirtyMilesUntilSelectedAgain) {
     look->ilsCourse = 274;
     look->toggleAutotune();
 
+    look->totalDistance = 0.0f;
+    look->applyAutotune();
+    EXPECT_EQ(simulator->keyEventCount(), 0u) << "no plan, no destination to be near";
+
+    look->planActive = true;
     look->totalDistance = 30.0f;
     look->applyAutotune();
     EXPECT_EQ(simulator->keyEventCount(), 0u) << "30.0 NM is not below 30";
@@ -174,6 +179,7 @@ TEST_F(FmcCore, AutotuneWithoutCourseSendsOnlyTheFrequency) {
     look->ilsFrequency = 109.3f;
     look->ilsCourse = -1;
     look->toggleAutotune();
+    look->planActive = true;
     look->totalDistance = 10.0f;
     look->update();
     auto events = simulator->keyEvents();
@@ -221,6 +227,7 @@ TEST(FmcWithoutSimulator, WorksWithoutAFunctionTable) {
     look.update();
     look.ilsFrequency = 110.9f;
     look.toggleAutotune();
+    look.planActive = true;
     look.applyAutotune();
     EXPECT_TRUE(look.autotuneDone);
     EXPECT_EQ(look.renders, 1);
