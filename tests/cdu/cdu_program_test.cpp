@@ -9,8 +9,10 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "platform/net.h"
+#include "tests/support/system.h"
 
 namespace {
 
@@ -26,18 +28,22 @@ std::string readFile(const std::string& path) {
 // Runs tavisk-cdu with a port of its own choice; the test plays the gauge.
 class CduProgram {
   public:
-    CduProgram(const std::string& arguments, const std::string& input) {
-        errors = ::testing::TempDir() + "cdu_stderr_" + std::to_string(++counter) + ".txt";
-        std::remove(errors.c_str());
-        std::string command =
-            input + " exec " TAVISK_CDU_PATH " --port 0 " + arguments + " 2>" + errors;
-        output = ::popen(command.c_str(), "r");
+    using Input = testsupport::ChildProcess::Input;
+
+    CduProgram(std::vector<std::string> arguments, Input input, const std::string& text = "")
+        : errors(freshFile("cdu_stderr_" + std::to_string(++counter) + ".txt")),
+          program(TAVISK_CDU_PATH, withPort(std::move(arguments)), errors, input, text) {
+        int error = 0;
+        netStarted = platform::netStartup(error);
     }
     ~CduProgram() {
         if (client != platform::kInvalidSocket) {
             platform::closeSocket(client);
         }
         finish();
+        if (netStarted) {
+            platform::netCleanup();
+        }
     }
 
     // Connects as the gauge once the program has said where it listens.
@@ -93,25 +99,29 @@ class CduProgram {
 
     // Standard output up to the program's end, and its exit status.
     std::string finish() {
-        std::string text;
-        if (output != nullptr) {
-            char buffer[4096];
-            std::size_t n;
-            while ((n = std::fread(buffer, 1, sizeof buffer, output)) > 0) {
-                text.append(buffer, n);
-            }
-            status = ::pclose(output);
-            output = nullptr;
-        }
+        std::string text = testsupport::withLineFeeds(program.finish());
+        status = program.status();
         return text;
     }
 
     int status = -1;
 
   private:
+    // A file of an earlier run must not show its port before the program has written its own.
+    static std::string freshFile(const std::string& name) {
+        std::string path = ::testing::TempDir() + name;
+        std::remove(path.c_str());
+        return path;
+    }
+    static std::vector<std::string> withPort(std::vector<std::string> arguments) {
+        arguments.insert(arguments.begin(), {"--port", "0"});
+        return arguments;
+    }
+
     static inline int counter = 0;
     std::string errors;
-    std::FILE* output = nullptr;
+    testsupport::ChildProcess program;
+    bool netStarted = false;
     platform::SocketHandle client = platform::kInvalidSocket;
 };
 
@@ -122,8 +132,9 @@ const std::string kPage = "PAGE:MENU:::" + std::string(":#00FF00!<FMC") + ":#00F
                           ":#FFFFFF!";
 
 TEST(CduProgram, DumpsPagesAndSendsCommandLineKeysAfterTheFirstPage) {
-    CduProgram cdu("--dump --once --exit-after 60 --key-pause 10 --keys \"A lsk1 req_page\"",
-                   "</dev/null");
+    CduProgram cdu({"--dump", "--once", "--exit-after", "60", "--key-pause", "10", "--keys",
+                    "A lsk1 req_page"},
+                   CduProgram::Input::Empty);
     ASSERT_TRUE(cdu.connect());
     EXPECT_FALSE(cdu.anythingWithin(300));  // no keys before the gauge has shown a page
     ASSERT_TRUE(cdu.send(kPage + '\0'));
@@ -138,8 +149,8 @@ TEST(CduProgram, DumpsPagesAndSendsCommandLineKeysAfterTheFirstPage) {
 }
 
 TEST(CduProgram, SendsKeyWordsReadFromAPipeOnceTheGaugeIsThere) {
-    CduProgram cdu("--dump --look boeing --once --exit-after 60",
-                   "printf 'initref  lsk2\\n\\tB del\\n' |");
+    CduProgram cdu({"--dump", "--look", "boeing", "--once", "--exit-after", "60"},
+                   CduProgram::Input::Text, "initref  lsk2\n\tB del\n");
     ASSERT_TRUE(cdu.connect());
     EXPECT_EQ(cdu.keys(4), std::string("btnB_initref\0btnB_lsk2\0btnB_B\0btnB_del\0", 39));
     cdu.hangUp();
@@ -149,7 +160,7 @@ TEST(CduProgram, SendsKeyWordsReadFromAPipeOnceTheGaugeIsThere) {
 
 TEST(CduProgram, EndsAfterItsTimeWithStandardInputClosed) {
     auto start = std::chrono::steady_clock::now();
-    CduProgram cdu("--dump --exit-after 1", "<&-");
+    CduProgram cdu({"--dump", "--exit-after", "1"}, CduProgram::Input::Closed);
     ASSERT_TRUE(cdu.connect());
     ASSERT_TRUE(cdu.send(kPage + '\0'));
     EXPECT_EQ(cdu.finish(), kPage + "\n");
@@ -158,11 +169,12 @@ TEST(CduProgram, EndsAfterItsTimeWithStandardInputClosed) {
 }
 
 TEST(CduProgram, RefusesUnknownOptions) {
-    for (const char* arguments :
-         {"--look airline", "--port 70000", "--exit-after soon", "--what"}) {
-        CduProgram cdu(arguments, "</dev/null");
+    const std::vector<std::vector<std::string>> refused = {
+        {"--look", "airline"}, {"--port", "70000"}, {"--exit-after", "soon"}, {"--what"}};
+    for (const std::vector<std::string>& arguments : refused) {
+        CduProgram cdu(arguments, CduProgram::Input::Empty);
         EXPECT_EQ(cdu.finish(), "");
-        EXPECT_NE(cdu.status, 0) << arguments;
+        EXPECT_NE(cdu.status, 0) << arguments[0];
     }
 }
 
