@@ -19,10 +19,16 @@ label=$mode
 fresh_work
 
 # The exporter writes under the documents folder; keep it and the home inside the work folder.
-export HOME="$work/home"
-export XDG_DOCUMENTS_DIR="$work/documents"
-mkdir -p "$HOME" || exit 1
-plans="$XDG_DOCUMENTS_DIR/Prepar3D v3 Files"
+documents="$work/documents"
+mkdir -p "$work/home" "$documents" || exit 1
+if [ -n "$windows" ]; then
+    windows_registry 'Software\Microsoft\Windows\CurrentVersion\Explorer\User Shell Folders' \
+        Personal REG_SZ "$(native_path "$documents")"
+else
+    export HOME="$work/home"
+    export XDG_DOCUMENTS_DIR="$documents"
+fi
+plans="$documents/Prepar3D v3 Files"
 
 # Starts a run: tavisk-cdu reading key words from a pipe held open on descriptor 3, then the
 # host with the look and any further options. $1 is the look, $2 the keys sent at the start.
@@ -36,7 +42,8 @@ start_run() {
     # Opened for reading and writing, so the open does not wait for the reader.
     exec 3<>"$work/keys"
     start_cdu "$work/keys" --look "$run_look" --keys "$first_keys" --exit-after 120 --once
-    "$sim" --gauge "$lib" --look "$run_look" "$@" >"$work/sim.out" 2>"$work/sim.err" &
+    exec_sim --gauge "$(native_path "$lib")" --look "$run_look" "$@" >"$work/sim.out" \
+        2>"$work/sim.err" &
     sim_pid=$!
 }
 
@@ -63,7 +70,7 @@ expect_page() {
 }
 # Waits for the gauge's first flight plan sync (logged with Debug=1): before it the FMC has
 # no plan to export.
-plan_synced() { grep -qF "Must request information for departure 'KSEA'" "$work/sim.err"; }
+plan_synced() { gauge_log | grep -qF "Must request information for departure 'KSEA'"; }
 expect_plan() { wait_for 45 plan_synced || fail "the gauge never mirrored the plan"; }
 message_text() { sed -n "${mark}p" "$work/cdu.out"; }
 # Sends key words to the gauge.
@@ -132,7 +139,7 @@ export_plan() {
 
     # Loaded again: the aircraft starts on its first waypoint with the variation there, the
     # Boeing look shows that position, and the plan it exports is the one it was given.
-    start_run boeing 'lsk2' --rate 18 --plan "$work/first.pln"
+    start_run boeing 'lsk2' --rate 18 --plan "$(native_path "$work/first.pln")"
     expect_page 'PAGE:POS INIT:'
     message_text | grep -qF "N47@26'56.40" || fail "POS INIT does not show the plan's start"
     grep -qF 'tavisk-sim: aircraft at 47.4490 -122.3093, magnetic variation 15.4' "$work/sim.err" ||
@@ -151,6 +158,7 @@ export_plan() {
     # survive the trip: compare everything else.
     grep -qF ',+000433.07</DepartureLLA>' "$work/first.pln" || fail "no KSEA elevation in the plan"
     without_elevations "$work/first.pln" >"$work/first.txt"
+    [ -s "$work/first.txt" ] || fail "nothing to compare"
     without_elevations "$plans/RELOAD.pln" >"$work/reload.txt"
     diff "$work/first.txt" "$work/reload.txt" >&2 ||
         fail "the plan exported after loading differs from the one loaded"
