@@ -14,7 +14,12 @@ std::atomic<bool> debugLogging{true};
 namespace {
 constexpr const char* kSettingsKey = "SOFTWARE\\Orrimel\\TaviskMobile\\1.0";
 constexpr const char* kDebugValue = "Debug";
+std::atomic<LogSink> sink{nullptr};
 }  // namespace
+
+void setLogSink(LogSink newSink) {
+    sink.store(newSink);
+}
 
 void readDebugSetting() {
     uint32_t value = 0;
@@ -37,7 +42,12 @@ void logLine(const char* format, ...) {
     if (n < 0) {
         return;
     }
-    platform::debugOutput(line);
+    LogSink current = sink.load();
+    if (current != nullptr) {
+        current(line);
+    } else {
+        platform::debugOutput(line);
+    }
 }
 
 }  // namespace gauge

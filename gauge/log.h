@@ -18,6 +18,11 @@ void readDebugSetting();
 // printf-style; a line longer than the buffer is cut. Outside texts go in as "%s" arguments.
 void logLine(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
+// Where written lines go instead of the debugger output (null: back to it). A hook for tests on
+// every platform; it is called from the gauge's thread and the receive thread alike.
+using LogSink = void (*)(const char* line);
+void setLogSink(LogSink sink);
+
 }  // namespace gauge
 
 using gauge::logLine;

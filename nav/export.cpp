@@ -5,12 +5,12 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
-#include <system_error>
 
 #include "fmc/fmc.h"
 #include "fmc/text.h"
 #include "gauge/log.h"
 #include "nav/geo.h"
+#include "platform/files.h"
 #include "platform/folders.h"
 #include "platform/library.h"
 
@@ -149,15 +149,12 @@ std::string xmlEscaped(const char* text) {
     return out;
 }
 
-bool writeFileReplacing(const std::filesystem::path& target, const std::string& text) {
-    std::error_code error;
-    std::filesystem::create_directories(target.parent_path(), error);
-    if (error) {
+bool writeFileReplacing(const std::string& target, const std::string& text) {
+    if (!platform::createParentFolders(target)) {
         return false;
     }
-    std::filesystem::path temporary = target;
-    temporary += ".tmp";
-    std::FILE* file = std::fopen(temporary.string().c_str(), "wb");
+    std::string temporary = target + ".tmp";
+    std::FILE* file = platform::openForWriting(temporary);
     if (file == nullptr) {
         return false;
     }
@@ -166,11 +163,10 @@ bool writeFileReplacing(const std::filesystem::path& target, const std::string& 
     written = std::ferror(file) == 0 && written;
     written = std::fclose(file) == 0 && written;
     if (written) {
-        std::filesystem::rename(temporary, target, error);
-        written = !error;
+        written = platform::replaceFile(temporary, target);
     }
     if (!written) {
-        std::filesystem::remove(temporary, error);
+        platform::removeFile(temporary);
     }
     return written;
 }
@@ -223,9 +219,14 @@ bool FMC::exportFlightPlan() {
     if (documents.empty()) {
         return false;
     }
-    std::filesystem::path path =
-        std::filesystem::path(documents) / nav::planFolderName() / (fileName + ".pln");
-    logLine("Exporting FPLN to %s", path.string().c_str());
+    // UTF-8 from the documents folder to the file, whatever the user's name.
+    const char separator = platform::pathSeparator();
+    std::string path = documents;
+    if (path.back() != separator) {
+        path += separator;
+    }
+    path.append(nav::planFolderName()).append(1, separator).append(fileName).append(".pln");
+    logLine("Exporting FPLN to %s", path.c_str());
 
     std::string dep = nav::xmlEscaped(first.ident);
     std::string arr = nav::xmlEscaped(last.ident);
@@ -298,7 +299,7 @@ bool FMC::exportFlightPlan() {
     nav::appendLine(text, "</SimBase.Document>\n");
 
     if (!nav::writeFileReplacing(path, text)) {
-        logLine("Writing %s failed", path.string().c_str());
+        logLine("Writing %s failed", path.c_str());
         return false;
     }
     return true;

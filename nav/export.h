@@ -2,7 +2,6 @@
 // file.
 #pragma once
 
-#include <filesystem>
 #include <string>
 
 namespace nav {
@@ -19,8 +18,9 @@ std::string defaultPlanFileName(const char* departure, const char* arrival);
 std::string xmlEscaped(const char* text);
 
 // Writes the whole text to a temporary file beside the target, then renames it over the target;
-// creates the folder when missing. False on any failure, and no partial file is left behind.
-bool writeFileReplacing(const std::filesystem::path& target, const std::string& text);
+// creates the folder when missing. The path is UTF-8 (see platform/files.h). False on any
+// failure, and no partial file is left behind.
+bool writeFileReplacing(const std::string& target, const std::string& text);
 
 // The simulator's flight plan folder name under the documents folder; looked up once.
 const char* planFolderName();

@@ -2,6 +2,7 @@
 // case and '\' in a configuration value separates folders.
 #pragma once
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -27,5 +28,21 @@ bool folderExists(const std::string& path);
 // Copies `from` to `to` unless `to` already exists. False when `to` exists or the copy fails;
 // a failed copy leaves no partial `to` behind.
 bool copyFileNoOverwrite(const std::string& from, const std::string& to);
+
+// Writing a file in place of another. These paths are UTF-8 on every platform: Windows hands
+// them to its wide-character functions, so a folder under any user name works.
+
+// Creates the folders above the file `path` that are missing. False when one cannot be made.
+bool createParentFolders(const std::string& path);
+
+// Opens `path` for writing in binary mode, created or truncated; null on failure.
+std::FILE* openForWriting(const std::string& path);
+
+// Renames `from` to `to`, replacing a file `to` in one step. False when that fails (for example
+// when `to` is a folder); `from` is then unchanged.
+bool replaceFile(const std::string& from, const std::string& to);
+
+// Removes the file; false when there was none or it cannot be removed.
+bool removeFile(const std::string& path);
 
 }  // namespace platform

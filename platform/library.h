@@ -19,7 +19,8 @@ void closeLibrary(LibraryHandle library);
 // search and mapped as data (no code of it runs). Null where there is none (always on POSIX).
 LibraryHandle openResourceLibrary(const char* name);
 
-// String resource `id` of such a library into `out` (terminated, cut to `size`); false when empty.
+// String resource `id` of such a library into `out` as UTF-8 (terminated, cut to `size` between
+// characters); false when empty.
 bool libraryString(LibraryHandle library, unsigned id, char* out, std::size_t size);
 
 }  // namespace platform

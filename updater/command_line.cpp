@@ -4,6 +4,7 @@
 
 #include "platform/profile.h"
 #include "updater/library.h"
+#include "updater/log.h"
 #include "updater/panel_update.h"
 #include "updater/simulator.h"
 
@@ -72,9 +73,29 @@ bool parse(const std::vector<std::string>& args, Options& o, std::FILE* err) {
     return true;
 }
 
+// The scan's progress goes where this mode's other messages go, on every platform: the
+// debugger output, where the dialog sends it, is not what a command line shows.
+std::FILE* progressStream = stderr;
+
+void printProgress(const char* line) {
+    std::fprintf(progressStream, "%s\n", line);
+}
+
+class ProgressOnStream {
+  public:
+    explicit ProgressOnStream(std::FILE* stream) {
+        progressStream = stream;
+        setLogSink(printProgress);
+    }
+    ~ProgressOnStream() { setLogSink(nullptr); }
+    ProgressOnStream(const ProgressOnStream&) = delete;
+    ProgressOnStream& operator=(const ProgressOnStream&) = delete;
+};
+
 }  // namespace
 
 int runCommandLine(const std::vector<std::string>& args, std::FILE* out, std::FILE* err) {
+    ProgressOnStream progress(err);
     Options o;
     if (!parse(args, o, err)) {
         std::fputs(kUsage, err);

@@ -106,4 +106,29 @@ bool copyFileNoOverwrite(const std::string& from, const std::string& to) {
     return false;
 }
 
+bool createParentFolders(const std::string& path) {
+    fs::path folder = fs::path(path).parent_path();
+    if (folder.empty()) {
+        return true;
+    }
+    std::error_code ec;
+    fs::create_directories(folder, ec);
+    return !ec && fs::is_directory(folder, ec);
+}
+
+std::FILE* openForWriting(const std::string& path) {
+    return std::fopen(path.c_str(), "wb");
+}
+
+bool replaceFile(const std::string& from, const std::string& to) {
+    std::error_code ec;
+    fs::rename(from, to, ec);
+    return !ec;
+}
+
+bool removeFile(const std::string& path) {
+    std::error_code ec;
+    return fs::remove(path, ec);
+}
+
 }  // namespace platform

@@ -3,6 +3,8 @@
 #include <shlobj.h>
 #include <windows.h>
 
+#include "platform/win32/wide.h"
+
 namespace platform {
 
 namespace {
@@ -18,7 +20,14 @@ std::string shellFolder(int csidl, DWORD type) {
 }  // namespace
 
 std::string documentsFolder() {
-    return shellFolder(CSIDL_PERSONAL, SHGFP_TYPE_CURRENT);
+    // Wide: the ANSI form cannot name a folder whose user name is outside the code page, and
+    // names the others in bytes that are not UTF-8.
+    wchar_t path[MAX_PATH] = {};
+    if (FAILED(SHGetFolderPathW(nullptr, CSIDL_PERSONAL | CSIDL_FLAG_CREATE, nullptr,
+                                SHGFP_TYPE_CURRENT, path))) {
+        return {};
+    }
+    return toUtf8(path);
 }
 
 std::string applicationDataFolder() {

@@ -3,6 +3,9 @@
 #include <windows.h>
 
 #include <cstdio>
+#include <cstring>
+
+#include "platform/win32/wide.h"
 
 namespace platform {
 
@@ -38,7 +41,19 @@ bool libraryString(LibraryHandle library, unsigned id, char* out, std::size_t si
         return false;
     }
     out[0] = '\0';
-    int length = LoadStringA(static_cast<HMODULE>(library), id, out, static_cast<int>(size));
+    // Wide, then UTF-8: the text may name a folder, and paths are UTF-8 (platform/files.h).
+    wchar_t text[1024] = {};
+    if (LoadStringW(static_cast<HMODULE>(library), id, text, sizeof text / sizeof text[0]) <= 0) {
+        return false;
+    }
+    std::string utf8 = toUtf8(text);
+    size_t length = utf8.size() < size ? utf8.size() : size - 1;
+    // Cut between characters, never inside one.
+    while (length > 0 && length < utf8.size() && (utf8[length] & 0xC0) == 0x80) {
+        --length;
+    }
+    std::memcpy(out, utf8.data(), length);
+    out[length] = '\0';
     return length > 0;
 }
 

@@ -17,6 +17,12 @@ bool writeProfileString(const char* path, const char* section, const char* key, 
     if (path == nullptr || section == nullptr || key == nullptr || value == nullptr) {
         return false;
     }
+    // A read-only file is not written, whoever runs us (an administrator may otherwise get the
+    // write through where a user could not).
+    DWORD attributes = GetFileAttributesA(path);
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) != 0) {
+        return false;
+    }
     return WritePrivateProfileStringA(section, key, value, path) != FALSE;
 }
 

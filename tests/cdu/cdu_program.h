@@ -10,8 +10,10 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "platform/net.h"
+#include "tests/support/system.h"
 
 namespace cdutest {
 
@@ -45,24 +47,25 @@ void receiveUntil(platform::SocketHandle socket, std::string& text, Done done) {
 // Runs tavisk-cdu with a port of its own choice; the test plays the gauge.
 class CduProgram {
   public:
-    CduProgram(const std::string& arguments, const std::string& input) {
-        // Named by the test too: suites in other programs may run at the same time.
-        const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
-        std::string name =
-            test == nullptr ? "cdu" : std::string(test->test_suite_name()) + "_" + test->name();
-        std::replace(name.begin(), name.end(), '/', '_');
-        errors = ::testing::TempDir() + name + "_" + std::to_string(++counter) + ".stderr";
-        std::remove(errors.c_str());
-        std::string command =
-            input + " exec " TAVISK_CDU_PATH " --port 0 " + arguments + " 2>" + errors;
-        output = ::popen(command.c_str(), "r");
+    using Input = testsupport::ChildProcess::Input;
+
+    CduProgram(std::vector<std::string> arguments, Input input, const std::string& text = "")
+        : errors(freshFile()),
+          program(TAVISK_CDU_PATH, withPort(std::move(arguments)), errors, input, text) {
+        int error = 0;
+        netStarted = platform::netStartup(error);
     }
     ~CduProgram() {
         if (client != platform::kInvalidSocket) {
             platform::closeSocket(client);
         }
         finish();
+        if (netStarted) {
+            platform::netCleanup();
+        }
     }
+    CduProgram(const CduProgram&) = delete;
+    CduProgram& operator=(const CduProgram&) = delete;
 
     // Standard error so far.
     std::string errorText() const { return readFile(errors); }
@@ -120,25 +123,35 @@ class CduProgram {
 
     // Standard output up to the program's end, and its exit status.
     std::string finish() {
-        std::string text;
-        if (output != nullptr) {
-            char buffer[4096];
-            std::size_t n;
-            while ((n = std::fread(buffer, 1, sizeof buffer, output)) > 0) {
-                text.append(buffer, n);
-            }
-            status = ::pclose(output);
-            output = nullptr;
-        }
+        std::string text = testsupport::withLineFeeds(program.finish());
+        status = program.status();
         return text;
     }
 
     int status = -1;
 
   private:
+    // Named by the test too: suites in other programs may run at the same time. A file of an
+    // earlier run must not show its port before the program has written its own.
+    static std::string freshFile() {
+        const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
+        std::string name =
+            test == nullptr ? "cdu" : std::string(test->test_suite_name()) + "_" + test->name();
+        std::replace(name.begin(), name.end(), '/', '_');
+        std::string path =
+            ::testing::TempDir() + name + "_" + std::to_string(++counter) + ".stderr";
+        std::remove(path.c_str());
+        return path;
+    }
+    static std::vector<std::string> withPort(std::vector<std::string> arguments) {
+        arguments.insert(arguments.begin(), {"--port", "0"});
+        return arguments;
+    }
+
     static inline int counter = 0;
     std::string errors;
-    std::FILE* output = nullptr;
+    testsupport::ChildProcess program;
+    bool netStarted = false;
     platform::SocketHandle client = platform::kInvalidSocket;
 };
 

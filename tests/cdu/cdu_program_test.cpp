@@ -5,6 +5,7 @@
 #include <chrono>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "tests/cdu/cdu_program.h"
 
@@ -20,8 +21,9 @@ const std::string kPage = "PAGE:MENU:::" + std::string(":#00FF00!<FMC") + ":#00F
                           ":#FFFFFF!";
 
 TEST(CduProgram, DumpsPagesAndSendsCommandLineKeysAfterTheFirstPage) {
-    CduProgram cdu("--dump --once --exit-after 60 --key-pause 10 --keys \"A lsk1 req_page\"",
-                   "</dev/null");
+    CduProgram cdu({"--dump", "--once", "--exit-after", "60", "--key-pause", "10", "--keys",
+                    "A lsk1 req_page"},
+                   CduProgram::Input::Empty);
     ASSERT_TRUE(cdu.connect());
     EXPECT_FALSE(cdu.anythingWithin(300));  // no keys before the gauge has shown a page
     ASSERT_TRUE(cdu.send(kPage + '\0'));
@@ -36,8 +38,8 @@ TEST(CduProgram, DumpsPagesAndSendsCommandLineKeysAfterTheFirstPage) {
 }
 
 TEST(CduProgram, SendsKeyWordsReadFromAPipeOnceTheGaugeIsThere) {
-    CduProgram cdu("--dump --look boeing --once --exit-after 60",
-                   "printf 'initref  lsk2\\n\\tB del\\n' |");
+    CduProgram cdu({"--dump", "--look", "boeing", "--once", "--exit-after", "60"},
+                   CduProgram::Input::Text, "initref  lsk2\n\tB del\n");
     ASSERT_TRUE(cdu.connect());
     EXPECT_EQ(cdu.keys(4), std::string("btnB_initref\0btnB_lsk2\0btnB_B\0btnB_del\0", 39));
     cdu.hangUp();
@@ -47,7 +49,7 @@ TEST(CduProgram, SendsKeyWordsReadFromAPipeOnceTheGaugeIsThere) {
 
 TEST(CduProgram, EndsAfterItsTimeWithStandardInputClosed) {
     auto start = std::chrono::steady_clock::now();
-    CduProgram cdu("--dump --exit-after 1", "<&-");
+    CduProgram cdu({"--dump", "--exit-after", "1"}, CduProgram::Input::Closed);
     ASSERT_TRUE(cdu.connect());
     ASSERT_TRUE(cdu.send(kPage + '\0'));
     EXPECT_EQ(cdu.finish(), kPage + "\n");
@@ -56,12 +58,18 @@ TEST(CduProgram, EndsAfterItsTimeWithStandardInputClosed) {
 }
 
 TEST(CduProgram, RefusesUnknownOptions) {
-    for (const char* arguments :
-         {"--look airline", "--port 70000", "--exit-after soon", "--what", "--web", "--web :3002",
-          "--web 127.0.0.1:70000", "--web localhost:port"}) {
-        CduProgram cdu(arguments, "</dev/null");
+    const std::vector<std::vector<std::string>> refused = {{"--look", "airline"},
+                                                           {"--port", "70000"},
+                                                           {"--exit-after", "soon"},
+                                                           {"--what"},
+                                                           {"--web"},
+                                                           {"--web", ":3002"},
+                                                           {"--web", "127.0.0.1:70000"},
+                                                           {"--web", "localhost:port"}};
+    for (const std::vector<std::string>& arguments : refused) {
+        CduProgram cdu(arguments, CduProgram::Input::Empty);
         EXPECT_EQ(cdu.finish(), "");
-        EXPECT_NE(cdu.status, 0) << arguments;
+        EXPECT_NE(cdu.status, 0) << arguments[0];
     }
 }
 

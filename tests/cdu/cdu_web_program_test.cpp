@@ -33,7 +33,8 @@ int post(int port, const std::string& body) {
 }
 
 TEST(CduWebProgram, BrowsersShowTheGaugesPagesAndSendItsKeys) {
-    CduProgram cdu("--dump --once --exit-after 60 --web 0", "</dev/null");
+    CduProgram cdu({"--dump", "--once", "--exit-after", "60", "--web", "0"},
+                   CduProgram::Input::Empty);
     int web = cdu.webPort();
     ASSERT_GT(web, 0) << cdu.errorText();
     EventStream browser(web);
@@ -70,14 +71,14 @@ TEST(CduWebProgram, BrowsersShowTheGaugesPagesAndSendItsKeys) {
 
 TEST(CduWebProgram, ListensOnLoopbackAndWarnsOfAnyOtherAddress) {
     {
-        CduProgram cdu("--exit-after 0.5 --web 0", "</dev/null");
+        CduProgram cdu({"--exit-after", "0.5", "--web", "0"}, CduProgram::Input::Empty);
         EXPECT_GT(cdu.webPort(), 0) << cdu.errorText();
         cdu.finish();
         EXPECT_EQ(cdu.status, 0);
         EXPECT_EQ(cdu.errorText().find("warning"), std::string::npos) << cdu.errorText();
     }
     {
-        CduProgram cdu("--exit-after 0.5 --web 0.0.0.0:0", "</dev/null");
+        CduProgram cdu({"--exit-after", "0.5", "--web", "0.0.0.0:0"}, CduProgram::Input::Empty);
         cdu.finish();
         EXPECT_EQ(cdu.status, 0);
         EXPECT_NE(cdu.errorText().find("tavisk-cdu: warning: the web CDU listens on 0.0.0.0: "
@@ -91,7 +92,8 @@ TEST(CduWebProgram, EndsWithAnErrorWhenItsWebPortIsTaken) {
     uint16_t taken = 0;
     platform::SocketHandle holder = platform::listenLoopback(0, taken);
     ASSERT_NE(holder, platform::kInvalidSocket);
-    CduProgram cdu("--exit-after 30 --web 127.0.0.1:" + std::to_string(taken), "</dev/null");
+    CduProgram cdu({"--exit-after", "30", "--web", "127.0.0.1:" + std::to_string(taken)},
+                   CduProgram::Input::Empty);
     cdu.finish();
     platform::closeSocket(holder);
     EXPECT_NE(cdu.status, 0);

@@ -12,6 +12,7 @@
 #include "loopback_server.h"
 #include "sim/simulator.h"
 #include "tests/support/allocation_hook.h"
+#include "tests/support/log_capture.h"
 
 namespace {
 
@@ -39,14 +40,15 @@ class GaugeAllocationFailure : public ::testing::Test {
     std::string tick(int32_t serviceId = gauge::kPreUpdate) {
         simulator.advanceTime(0.1);
         bool logging = gauge::debugLogging;
-        ::testing::internal::CaptureStderr();
+        captured.take();
         gauge::airbusGaugeHeader.callback(&gauge::airbusGaugeHeader, serviceId, 0);
         gauge::debugLogging = logging;
-        return ::testing::internal::GetCapturedStderr();
+        return captured.take();
     }
 
     gaugetest::LoopbackServer server;
     sim::Simulator simulator;
+    testsupport::LogCapture captured{gauge::setLogSink};
 };
 
 TEST_F(GaugeAllocationFailure, SocketIsTriedAgainAtTheNextTick) {

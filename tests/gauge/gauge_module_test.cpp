@@ -6,7 +6,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <string>
 
 #include "airbus/airbus_fmc.h"
@@ -19,6 +18,8 @@
 #include "loopback_server.h"
 #include "sim/panel.h"
 #include "sim/simulator.h"
+#include "tests/support/log_capture.h"
+#include "tests/support/system.h"
 
 namespace {
 
@@ -41,9 +42,7 @@ class GaugeModuleTest : public ::testing::Test {
   protected:
     void SetUp() override {
         ASSERT_TRUE(server.ok());
-        registryPath = ::testing::TempDir() + "gauge_module_registry.ini";
         setDebug(1);
-        setenv("TAVISK_REGISTRY_FILE", registryPath.c_str(), 1);
         gauge::linkPort = server.boundPort();
         resetModule();
         ASSERT_TRUE(simulator.install());
@@ -56,13 +55,11 @@ class GaugeModuleTest : public ::testing::Test {
             service(gauge::airbusGaugeHeader, gauge::kDisconnect);
         }
         simulator.uninstall();
-        unsetenv("TAVISK_REGISTRY_FILE");
-        std::remove(registryPath.c_str());
     }
 
-    void setDebug(int value) {
-        std::ofstream out(registryPath, std::ios::trunc);
-        out << "[HKEY_CURRENT_USER\\SOFTWARE\\Orrimel\\TaviskMobile\\1.0]\nDebug=" << value << "\n";
+    void setDebug(uint32_t value) {
+        registry.setDword(platform::RegistryRoot::CurrentUser,
+                          "SOFTWARE\\Orrimel\\TaviskMobile\\1.0", "Debug", value);
     }
 
     static void resetModule() {
@@ -97,7 +94,8 @@ class GaugeModuleTest : public ::testing::Test {
 
     gaugetest::LoopbackServer server;
     sim::Simulator simulator;
-    std::string registryPath;
+    testsupport::TestRegistry registry{::testing::TempDir()};
+    testsupport::LogCapture captured{gauge::setLogSink};
 };
 
 TEST_F(GaugeModuleTest, WorksOnlyWhenSimulationTimeAdvances) {
@@ -171,11 +169,11 @@ TEST_F(GaugeModuleTest, PausedSimulationSendsNoPages) {
 
 TEST_F(GaugeModuleTest, FirstStartIsLoggedEvenWithDebugOff) {
     setDebug(0);
-    ::testing::internal::CaptureStderr();
+    captured.take();
     tick(gauge::boeingGaugeHeader);
     tick(gauge::boeingGaugeHeader);
     service(gauge::boeingGaugeHeader, gauge::kDisconnect);
-    std::string log = ::testing::internal::GetCapturedStderr();
+    std::string log = captured.take();
     EXPECT_EQ(log, "--- Boeing Data Collector Mobile starting !!\n");
     EXPECT_FALSE(gauge::debugLogging);
 }
@@ -186,9 +184,9 @@ TEST_F(GaugeModuleTest, StartLogsTheWholeSequenceWithDebugOn) {
     std::memcpy(block + 52, &mode, sizeof mode);
     simulator.publish("NUXA_SHARED_DATA", block);
 
-    ::testing::internal::CaptureStderr();
+    captured.take();
     tick(gauge::airbusGaugeHeader);
-    std::string log = ::testing::internal::GetCapturedStderr();
+    std::string log = captured.take();
 
     char shared[64];
     std::snprintf(shared, sizeof shared, "SharedData initalized : %" PRIXPTR,
@@ -202,20 +200,20 @@ TEST_F(GaugeModuleTest, StartLogsTheWholeSequenceWithDebugOn) {
 }
 
 TEST_F(GaugeModuleTest, MissingDebugValueSwitchesLoggingOff) {
-    std::remove(registryPath.c_str());
-    ::testing::internal::CaptureStderr();
+    registry.clear();
+    captured.take();
     tick(gauge::airbusGaugeHeader);
-    std::string log = ::testing::internal::GetCapturedStderr();
+    std::string log = captured.take();
     EXPECT_EQ(log, "--- Airbus Data Collector Mobile starting !!\n");
     EXPECT_EQ(gauge::sharedData, nullptr);
     EXPECT_NE(gauge::activeFmc, nullptr);
 }
 
 TEST_F(GaugeModuleTest, DisconnectBeforeAnyTickOnlyLogsTheEnd) {
-    ::testing::internal::CaptureStderr();
+    captured.take();
     service(gauge::airbusGaugeHeader, gauge::kPreUpdate);  // time still 0: gated
     service(gauge::airbusGaugeHeader, gauge::kDisconnect);
-    std::string log = ::testing::internal::GetCapturedStderr();
+    std::string log = captured.take();
     EXPECT_EQ(log, "Airbus Data Collector Gauge Mobile end...\n");
     EXPECT_EQ(gauge::activeFmc, nullptr);
     EXPECT_EQ(gauge::activeSocket, nullptr);
@@ -228,9 +226,9 @@ TEST_F(GaugeModuleTest, ReconnectedPanelCreatesNewObjectsWithoutStartingAgain) {
     tick(airbus);
     ASSERT_TRUE(server.accept(10000));
 
-    ::testing::internal::CaptureStderr();
+    captured.take();
     service(airbus, gauge::kDisconnect);
-    std::string log = ::testing::internal::GetCapturedStderr();
+    std::string log = captured.take();
     EXPECT_TRUE(appearsInOrder(log, {"Airbus Data Collector Gauge Mobile end...",
                                      "Socket Manager destroyed", "FMC deleted"}))
         << log;
@@ -238,9 +236,9 @@ TEST_F(GaugeModuleTest, ReconnectedPanelCreatesNewObjectsWithoutStartingAgain) {
     EXPECT_EQ(gauge::activeSocket, nullptr);
     EXPECT_TRUE(server.closedByPeer(10000)) << "link still open after disconnect";
 
-    ::testing::internal::CaptureStderr();
+    captured.take();
     tick(airbus);
-    log = ::testing::internal::GetCapturedStderr();
+    log = captured.take();
     EXPECT_EQ(log.find("starting !!"), std::string::npos) << log;
     EXPECT_TRUE(appearsInOrder(log, {"Creating socket...", "Create new FMC"})) << log;
     EXPECT_NE(gauge::activeFmc, nullptr);
@@ -256,9 +254,9 @@ TEST_F(GaugeModuleTest, BothGaugesShareTheFmcOfTheFirstToTick) {
     ASSERT_NE(dynamic_cast<boeing::BoeingFMC*>(first), nullptr);
     ASSERT_NE(dynamic_cast<serverlink::BoeingSocket*>(gauge::activeSocket), nullptr);
 
-    ::testing::internal::CaptureStderr();
+    captured.take();
     tick(gauge::airbusGaugeHeader);
-    std::string log = ::testing::internal::GetCapturedStderr();
+    std::string log = captured.take();
     EXPECT_NE(log.find("--- Airbus Data Collector Mobile starting !!"), std::string::npos);
     EXPECT_EQ(log.find("Create new FMC"), std::string::npos) << log;
     EXPECT_EQ(gauge::activeFmc, first);

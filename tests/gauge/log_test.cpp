@@ -1,56 +1,53 @@
 // The diagnostics log: its switch from the registry and its bounded line.
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <cstdlib>
-#include <fstream>
 #include <functional>
 #include <sstream>
 #include <string>
 #include <thread>
 
 #include "gauge/log.h"
+#include "platform/debug_output.h"
+#include "tests/support/log_capture.h"
+#include "tests/support/system.h"
 
 namespace {
 
+using platform::RegistryRoot;
+
 class LogTest : public ::testing::Test {
   protected:
-    void SetUp() override {
-        path = ::testing::TempDir() + "gauge_log_registry.ini";
-        setenv("TAVISK_REGISTRY_FILE", path.c_str(), 1);
-        gauge::debugLogging = true;
-    }
-    void TearDown() override {
-        unsetenv("TAVISK_REGISTRY_FILE");
-        std::remove(path.c_str());
-        gauge::debugLogging = true;
-    }
-    void writeRegistry(const std::string& text) { std::ofstream(path, std::ios::trunc) << text; }
+    void SetUp() override { gauge::debugLogging = true; }
+    void TearDown() override { gauge::debugLogging = true; }
 
-    std::string path;
+    testsupport::TestRegistry registry{::testing::TempDir()};
+    testsupport::LogCapture log{gauge::setLogSink};
 };
 
 TEST_F(LogTest, DebugSettingFromTheRegistry) {
-    const std::string key = "[HKEY_CURRENT_USER\\SOFTWARE\\Orrimel\\TaviskMobile\\1.0]\n";
+    const std::string key = "SOFTWARE\\Orrimel\\TaviskMobile\\1.0";
     struct Case {
         const char* what;
-        std::string file;  // empty: no file at all
+        RegistryRoot root;
+        std::string key;  // empty: no value at all
+        const char* name;
+        uint32_t value;
         bool logging;
     };
     const Case cases[] = {
-        {"no registry file", "", false},
-        {"key without the value", key + "Other=1\n", false},
-        {"value under another key", "[HKEY_CURRENT_USER\\SOFTWARE\\Other]\nDebug=1\n", false},
-        {"value under the machine root",
-         "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Orrimel\\TaviskMobile\\1.0]\nDebug=1\n", false},
-        {"Debug=0", key + "Debug=0\n", false},
-        {"Debug=1", key + "Debug=1\n", true},
-        {"Debug=0x10", key + "Debug=0x10\n", true},
+        {"no value at all", RegistryRoot::CurrentUser, "", "", 0, false},
+        {"key without the value", RegistryRoot::CurrentUser, key, "Other", 1, false},
+        {"value under another key", RegistryRoot::CurrentUser, "SOFTWARE\\Other", "Debug", 1,
+         false},
+        {"value under the machine root", RegistryRoot::LocalMachine, key, "Debug", 1, false},
+        {"Debug=0", RegistryRoot::CurrentUser, key, "Debug", 0, false},
+        {"Debug=1", RegistryRoot::CurrentUser, key, "Debug", 1, true},
+        {"Debug=16", RegistryRoot::CurrentUser, key, "Debug", 16, true},
     };
     for (const Case& c : cases) {
-        std::remove(path.c_str());
-        if (!c.file.empty()) {
-            writeRegistry(c.file);
+        registry.clear();
+        if (!c.key.empty()) {
+            registry.setDword(c.root, c.key, c.name, c.value);
         }
         gauge::debugLogging = !c.logging;
         gauge::readDebugSetting();
@@ -59,19 +56,17 @@ TEST_F(LogTest, DebugSettingFromTheRegistry) {
 }
 
 TEST_F(LogTest, LineIsFormattedAndSwitchedOff) {
-    ::testing::internal::CaptureStderr();
     logLine("Socket creation %s", "successful");
     gauge::debugLogging = false;
     logLine("not written %d", 1);
-    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "Socket creation successful\n");
+    EXPECT_EQ(log.take(), "Socket creation successful\n");
 }
 
 TEST_F(LogTest, LongLineIsCutAtTheBuffer) {
     std::string longText(3 * gauge::kLogLineSize, 'x');
     longText += "END";
-    ::testing::internal::CaptureStderr();
     logLine("Input received: %s", longText.c_str());
-    std::string out = ::testing::internal::GetCapturedStderr();
+    std::string out = log.take();
     ASSERT_EQ(out.size(), gauge::kLogLineSize);  // kLogLineSize - 1 characters and the newline
     EXPECT_EQ(out.rfind("Input received: xxx", 0), 0u);
     EXPECT_EQ(out.find("END"), std::string::npos);
@@ -80,20 +75,20 @@ TEST_F(LogTest, LongLineIsCutAtTheBuffer) {
 
 TEST_F(LogTest, OutsideTextIsDataNotFormat) {
     const char* received = "btnA\x1f%n%s%x%%";
-    ::testing::internal::CaptureStderr();
     logLine("Input received: %s", received);
-    EXPECT_EQ(::testing::internal::GetCapturedStderr(),
-              std::string("Input received: ") + received + "\n");
+    EXPECT_EQ(log.take(), std::string("Input received: ") + received + "\n");
 }
 
-// Lines of the gauge thread and the receive thread must not run together.
-TEST_F(LogTest, LinesOfTwoThreadsStayWhole) {
+#ifndef _WIN32
+// Lines of the gauge thread and the receive thread must not run together on standard error,
+// where the debugger output goes on POSIX (on Windows each call is one debugger message).
+TEST(DebugOutput, LinesOfTwoThreadsStayWhole) {
     const std::string a(200, 'a');
     const std::string b(300, 'b');
     ::testing::internal::CaptureStderr();
     auto writer = [](const std::string& text) {
         for (int i = 0; i < 2000; ++i) {
-            logLine("%s", text.c_str());
+            platform::debugOutput(text.c_str());
         }
     };
     std::thread first(writer, std::cref(a));
@@ -113,5 +108,6 @@ TEST_F(LogTest, LinesOfTwoThreadsStayWhole) {
     EXPECT_EQ(as, 2000);
     EXPECT_EQ(bs, 2000);
 }
+#endif
 
 }  // namespace

@@ -7,11 +7,21 @@ set -u
 sim=$1
 lib=$2
 status=0
+work=${TMPDIR:-/tmp}
+label=host
+. "$(dirname "$0")/common.sh"
+native_lib=$(native_path "$lib")
+# A shared library that is not a gauge library.
+if [ -n "$windows" ]; then
+    not_a_gauge='C:\windows\system32\version.dll'
+else
+    not_a_gauge=$(ldd "$sim" | awk '/libstdc/ { print $3 }')
+fi
 
 expect_error() {
     text=$1
     shift
-    out=$("$@" 2>&1 </dev/null)
+    out=$(run_program "$@" 2>&1 </dev/null)
     rc=$?
     if [ "$rc" -eq 0 ]; then
         echo "FAIL: '$*' succeeded" >&2
@@ -23,28 +33,28 @@ expect_error() {
 }
 
 expect_error "cannot load flight plan /nonexistent/route.pln" \
-    "$sim" --gauge "$lib" --look airbus --plan /nonexistent/route.pln --seconds 1
+    "$sim" --gauge "$native_lib" --look airbus --plan /nonexistent/route.pln --seconds 1
 # The file is named once, then what is wrong with it.
-out=$("$sim" --gauge "$lib" --look airbus --plan /nonexistent/route.pln --seconds 1 2>&1 </dev/null)
+out=$(run_program "$sim" --gauge "$native_lib" --look airbus --plan /nonexistent/route.pln \
+    --seconds 1 2>&1 </dev/null)
 if [ "$(printf '%s\n' "$out" | grep -o /nonexistent/route.pln | wc -l)" -ne 1 ]; then
     echo "FAIL: the plan error names the file other than once: $out" >&2
     status=1
 fi
 expect_error "cannot load /nonexistent/libTaviskMobile.so" \
     "$sim" --gauge /nonexistent/libTaviskMobile.so --look boeing --seconds 1
-expect_error "--look must be airbus or boeing" "$sim" --gauge "$lib" --look cessna
-expect_error "bad value for --rate" "$sim" --gauge "$lib" --look airbus --rate 0
-expect_error "bad value for --shared-block" "$sim" --gauge "$lib" --look airbus --shared-block 1.5
+expect_error "--look must be airbus or boeing" "$sim" --gauge "$native_lib" --look cessna
+expect_error "bad value for --rate" "$sim" --gauge "$native_lib" --look airbus --rate 0
+expect_error "bad value for --shared-block" "$sim" --gauge "$native_lib" --look airbus \
+    --shared-block 1.5
 expect_error "--gauge and --look are required" "$sim" --look airbus
-expect_error "bad value for --weight" "$sim" --gauge "$lib" --look boeing --weight -1
-expect_error "--fuel is more than --weight" "$sim" --gauge "$lib" --look boeing --weight 1000 \
-    --fuel 2000
-# A shared library that is not a gauge library.
-expect_error "is not a gauge library" "$sim" --gauge "$(ldd "$sim" | awk '/libstdc/ { print $3 }')" \
-    --look airbus --seconds 1
+expect_error "bad value for --weight" "$sim" --gauge "$native_lib" --look boeing --weight -1
+expect_error "--fuel is more than --weight" "$sim" --gauge "$native_lib" --look boeing \
+    --weight 1000 --fuel 2000
+expect_error "is not a gauge library" "$sim" --gauge "$not_a_gauge" --look airbus --seconds 1
 # Paused at 0 s: service events keep coming but no tick does work, so there is no start line
 # (which is written whatever the debug setting) and no connection attempt.
-out=$("$sim" --gauge "$lib" --look airbus --seconds 1 --pause-after 0 2>&1 </dev/null)
+out=$(exec_sim --gauge "$native_lib" --look airbus --seconds 1 --pause-after 0 2>&1 </dev/null)
 rc=$?
 if [ "$rc" -ne 0 ] || printf '%s\n' "$out" | grep -q "starting !!"; then
     echo "FAIL: paused run (exit $rc) said: $out" >&2
@@ -53,7 +63,8 @@ fi
 # A plan from a file: the aircraft starts on its first waypoint with the variation there, and
 # flown fast to its end, the variation follows it. About a dozen frames do the flight; the run
 # gives it some 140.
-out=$("$sim" --gauge "$lib" --look airbus --plan "$(dirname "$0")/pdx_sea.pln" --speed 1000000 \
+out=$(run_program "$sim" --gauge "$native_lib" --look airbus \
+    --plan "$(native_path "$(cd "$(dirname "$0")" && pwd)/pdx_sea.pln")" --speed 1000000 \
     --seconds 8 2>&1 </dev/null)
 rc=$?
 if [ "$rc" -ne 0 ] ||

@@ -83,7 +83,7 @@ export_plan() {
 
     # Loaded again: the aircraft starts on its first waypoint with the variation there, the
     # Boeing look shows that position, and the plan it exports is the one it was given.
-    start_run boeing 'lsk2' --rate 18 --plan "$work/first.pln"
+    start_run boeing 'lsk2' --rate 18 --plan "$(native_path "$work/first.pln")"
     expect_page 'PAGE:POS INIT:'
     message_text | grep -qF "N47@26'56.40" || fail "POS INIT does not show the plan's start"
     grep -qF 'tavisk-sim: aircraft at 47.4490 -122.3093, magnetic variation 15.4' "$work/sim.err" ||
@@ -102,6 +102,7 @@ export_plan() {
     # survive the trip: compare everything else.
     grep -qF ',+000433.07</DepartureLLA>' "$work/first.pln" || fail "no KSEA elevation in the plan"
     without_elevations "$work/first.pln" >"$work/first.txt"
+    [ -s "$work/first.txt" ] || fail "nothing to compare"
     without_elevations "$plans/RELOAD.pln" >"$work/reload.txt"
     diff "$work/first.txt" "$work/reload.txt" >&2 ||
         fail "the plan exported after loading differs from the one loaded"

@@ -41,7 +41,7 @@ esac
 start_cdu /dev/null --look "$look" --keys "$keys" --exit-after 60 --once
 
 # No --seconds: the run ends with SIGTERM, as an interrupted session would.
-"$sim" --gauge "$lib" --look "$look" --rate 18 >"$work/sim.out" 2>"$work/sim.err" &
+exec_sim --gauge "$(native_path "$lib")" --look "$look" --rate 18 >"$work/sim.out" 2>"$work/sim.err" &
 sim_pid=$!
 
 # Line number of the first message whose scratchpad field is $1.
@@ -60,12 +60,13 @@ line1=$(scratchpad_line A)
 line2=$(scratchpad_line AB)
 [ -n "$line1" ] && [ "$line1" -lt "$line2" ] || fail "scratchpad A does not come before AB"
 
-# With Debug=1 the gauge's log is on the host's standard error, start to end.
-grep -qxF -- "$start" "$work/sim.err" || fail "no start line in the gauge log"
-grep -qxF "Creating socket..." "$work/sim.err" || fail "no socket creation in the gauge log"
-grep -qxF "$end" "$work/sim.err" || fail "no end line after SIGTERM"
-grep -qxF "Socket Manager destroyed" "$work/sim.err" || fail "socket not destroyed"
-grep -qxF "FMC deleted" "$work/sim.err" || fail "FMC not deleted"
+# With Debug=1 the gauge's log is there start to end.
+gauge_log >"$work/gauge.log"
+grep -qxF -- "$start" "$work/gauge.log" || fail "no start line in the gauge log"
+grep -qxF "Creating socket..." "$work/gauge.log" || fail "no socket creation in the gauge log"
+grep -qxF "$end" "$work/gauge.log" || fail "no end line after the interruption"
+grep -qxF "Socket Manager destroyed" "$work/gauge.log" || fail "socket not destroyed"
+grep -qxF "FMC deleted" "$work/gauge.log" || fail "FMC not deleted"
 
 echo "PASS ($look): $(wc -l <"$work/cdu.out") messages"
 exit 0

@@ -10,9 +10,11 @@
 #include <string>
 
 #include "fmc/text.h"
+#include "gauge/log.h"
 #include "link/airbus_socket.h"
 #include "link/boeing_socket.h"
 #include "tests/link/link_support.h"
+#include "tests/support/log_capture.h"
 
 namespace {
 
@@ -234,10 +236,11 @@ TEST(LinkTraffic, BoeingPagesCarryPageNumberAndKeys) {
 
 TEST(LinkConnection, RetriesEvery200msWithoutSendingUntilTheServerComes) {
     uint16_t port = linktest::deadPort();
+    ASSERT_NE(port, 0u);
     RecordingAirbus fmc;
     ActiveFmc active(&fmc);
 
-    testing::internal::CaptureStderr();
+    testsupport::LogCapture captured(gauge::setLogSink);
     Clock::time_point start = Clock::now();
     auto link = std::make_unique<serverlink::AirbusSocket>(port);
     EXPECT_TRUE(link->created);
@@ -256,7 +259,7 @@ TEST(LinkConnection, RetriesEvery200msWithoutSendingUntilTheServerComes) {
     bool accepted = server.listening() && server.accept();
     bool connected = waitFor([&] { return link->connected.load(); });
     auto elapsed = Clock::now() - start;
-    std::string log = testing::internal::GetCapturedStderr();
+    std::string log = captured.take();
     ASSERT_TRUE(accepted);
     ASSERT_TRUE(connected);
 
@@ -315,6 +318,7 @@ Clock::duration timed(F&& f) {
 
 TEST(LinkDestruction, ReturnsPromptlyWhileConnecting) {
     uint16_t port = linktest::deadPort();
+    ASSERT_NE(port, 0u);
     auto link = std::make_unique<serverlink::AirbusSocket>(port);
     ASSERT_TRUE(waitFor([&] { return link->threadRunning.load(); }));
     std::this_thread::sleep_for(50ms);  // most likely inside a 200 ms pause

@@ -6,9 +6,11 @@
 #include <string>
 #include <vector>
 
+#include "gauge/log.h"
 #include "link/airbus_socket.h"
 #include "link/boeing_socket.h"
 #include "tests/link/link_support.h"
+#include "tests/support/log_capture.h"
 
 namespace {
 
@@ -91,10 +93,10 @@ TEST_F(AirbusKeys, ScrollAndAirportKeysMoveTheList) {
 }
 
 TEST_F(AirbusKeys, OtherLooksLetterIsLoggedAsWrongDcg) {
-    testing::internal::CaptureStderr();
+    testsupport::LogCapture captured(gauge::setLogSink);
     press("btnB_1");
     press("abc");
-    std::string log = testing::internal::GetCapturedStderr();
+    std::string log = captured.take();
     EXPECT_NE(log.find("Input received: btnB_1"), std::string::npos) << log;
     EXPECT_NE(log.find("Wrong DCG loaded"), std::string::npos) << log;
     EXPECT_EQ(log.find("Wrong DCG loaded"), log.rfind("Wrong DCG loaded")) << log;

@@ -131,11 +131,19 @@ class TestServer {
     bool eof = false;
 };
 
-// A port on which nothing listens: taken from the system, then given back.
+// A port on which nothing listens: taken from the system, then given back. Winsock must be
+// started around it; nothing else may have done so yet.
 inline uint16_t deadPort() {
+    int error = 0;
+    if (!platform::netStartup(error)) {
+        return 0;
+    }
     uint16_t port = 0;
     platform::SocketHandle s = platform::listenLoopback(0, port);
-    platform::closeSocket(s);
+    if (s != platform::kInvalidSocket) {
+        platform::closeSocket(s);
+    }
+    platform::netCleanup();
     return port;
 }
 

@@ -1,10 +1,12 @@
 // Flight plan export: the file text, the file name rules and a write that never leaves a partial
-// file behind. The documents folder is a temporary folder given through XDG_DOCUMENTS_DIR.
+// file behind. The user's documents folder is pointed at a temporary folder.
 #include "nav/export.h"
 
 #include <gtest/gtest.h>
 
+#ifndef _WIN32
 #include <sys/resource.h>
+#endif
 
 #include <csignal>
 #include <cstdlib>
@@ -276,6 +278,8 @@ TEST_F(Export, AFailedWriteReportsFailureAndLeavesNothingPartial) {
     EXPECT_TRUE(fs::is_regular_file(planFolder));
 }
 
+#ifndef _WIN32
+// A write that fails part way needs a file size limit, which only POSIX has.
 TEST_F(Export, AWriteErrorKeepsTheOlderFile) {
     fs::create_directories(planFolder);
     fs::path target = planFolder / "KEEP.pln";
@@ -290,7 +294,7 @@ TEST_F(Export, AWriteErrorKeepsTheOlderFile) {
     struct rlimit small = saved;
     small.rlim_cur = 4096;
     ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-    bool written = nav::writeFileReplacing(target, std::string(100000, 'x'));
+    bool written = nav::writeFileReplacing(target.string(), std::string(100000, 'x'));
     setrlimit(RLIMIT_FSIZE, &saved);
     std::signal(SIGXFSZ, previous);
 
@@ -298,18 +302,35 @@ TEST_F(Export, AWriteErrorKeepsTheOlderFile) {
     EXPECT_EQ(readFile(target), "old plan");
     EXPECT_EQ(planFiles(), std::vector<std::string>{"KEEP.pln"});
 }
+#endif
 
 TEST_F(Export, WithoutADocumentsFolderNothingIsWritten) {
     setPlan(look, kEgllLfpg);
-    const char* home = std::getenv("HOME");
-    std::string oldHome = home != nullptr ? home : "";
-    unsetenv("XDG_DOCUMENTS_DIR");
-    unsetenv("HOME");
-    EXPECT_FALSE(look.exportFlightPlan());
-    if (home != nullptr) {
-        setenv("HOME", oldHome.c_str(), 1);
+    {
+        testsupport::DocumentsFolder none("");
+        EXPECT_FALSE(look.exportFlightPlan());
     }
     EXPECT_FALSE(fs::exists(planFolder));
+}
+
+// A user whose name is outside ASCII, as in C:\Users\Jos\u00e9\Documents: the plan goes into that
+// very folder, not into one named by a mangled copy of the name.
+TEST(ExportUserName, PlanGoesIntoADocumentsFolderWhoseNameIsNotAscii) {
+    const fs::path user(u8"Jos\u00e9");
+    navtest::TemporaryDocuments documents("nav-export-user-", user / "Documents");
+    fs::create_directories(documents.path());
+    navtest::TestLook look;
+    setPlan(look, kEgllLfpg);
+    ASSERT_TRUE(look.exportFlightPlan()) << look.message;
+
+    fs::path file = documents.path() / "Prepar3D v3 Files" / "TAVISK-EGLL to LFPG.pln";
+    EXPECT_TRUE(fs::is_regular_file(file));
+    EXPECT_EQ(readFile(file).rfind("</SimBase.Document>\r\n"), readFile(file).size() - 21);
+    std::vector<fs::path> besideTheUser;
+    for (const auto& entry : fs::directory_iterator(documents.path().parent_path().parent_path())) {
+        besideTheUser.push_back(entry.path().filename());
+    }
+    EXPECT_EQ(besideTheUser, std::vector<fs::path>{user});
 }
 
 }  // namespace

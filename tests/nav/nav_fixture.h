@@ -117,34 +117,20 @@ class Installed {
 #include <string>
 
 #include "sim/gps/gps_stand_in.h"
+#include "tests/support/system.h"
 
 namespace navtest {
 
-// Points XDG_DOCUMENTS_DIR at a temporary folder named for the running test (emptied, not
-// created); when it goes, the variable is put back and the folder removed.
+// Points the user's documents folder at a temporary folder named for the running test (emptied,
+// not created); when it goes, the user's folder is put back and the temporary one removed.
 class TemporaryDocuments {
   public:
-    explicit TemporaryDocuments(const std::string& prefix) {
-        const char* old = std::getenv("XDG_DOCUMENTS_DIR");
-        hadOld = old != nullptr;
-        if (hadOld) {
-            oldValue = old;
-        }
-        const ::testing::UnitTest& unit = *::testing::UnitTest::GetInstance();
-        folder =
-            std::filesystem::temp_directory_path() /
-            (prefix + std::to_string(unit.random_seed()) + "-" + unit.current_test_info()->name());
-        std::filesystem::remove_all(folder);
-        setenv("XDG_DOCUMENTS_DIR", folder.c_str(), 1);
-    }
+    explicit TemporaryDocuments(const std::string& prefix,
+                                const std::filesystem::path& below = std::filesystem::path())
+        : folder(makeFolder(prefix, below)), redirect(testsupport::utf8Path(folder)) {}
     ~TemporaryDocuments() {
-        if (hadOld) {
-            setenv("XDG_DOCUMENTS_DIR", oldValue.c_str(), 1);
-        } else {
-            unsetenv("XDG_DOCUMENTS_DIR");
-        }
         std::error_code ignored;
-        std::filesystem::remove_all(folder, ignored);
+        std::filesystem::remove_all(top, ignored);
     }
     TemporaryDocuments(const TemporaryDocuments&) = delete;
     TemporaryDocuments& operator=(const TemporaryDocuments&) = delete;
@@ -152,9 +138,20 @@ class TemporaryDocuments {
     const std::filesystem::path& path() const { return folder; }
 
   private:
+    std::filesystem::path makeFolder(const std::string& prefix,
+                                     const std::filesystem::path& below) {
+        const ::testing::UnitTest& unit = *::testing::UnitTest::GetInstance();
+        top =
+            std::filesystem::temp_directory_path() /
+            (prefix + std::to_string(unit.random_seed()) + "-" + unit.current_test_info()->name());
+        std::error_code ignored;
+        std::filesystem::remove_all(top, ignored);
+        return below.empty() ? top : top / below;
+    }
+
+    std::filesystem::path top;
     std::filesystem::path folder;
-    bool hadOld = false;
-    std::string oldValue;
+    testsupport::DocumentsFolder redirect;
 };
 
 // The stand-in's GPS module over the shipped navigation data (or a database given as text),

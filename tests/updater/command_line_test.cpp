@@ -4,7 +4,9 @@
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <vector>
 
+#include "tests/support/system.h"
 #include "tests/updater/fixture_tree.h"
 #include "tests/updater/user_folders.h"
 
@@ -16,31 +18,34 @@ using tavisk_test::SimulatorTree;
 struct Outcome {
     int status;
     std::string out;
+    std::string err;
 };
 
-std::string quote(const std::string& s) {
-    std::string q = "'";
-    for (char c : s) {
-        q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    }
-    return q + "'";
+Outcome run(const std::vector<std::string>& args) {
+    static int runs = 0;
+    std::string errors = ::testing::TempDir() + "updater_stderr_" + std::to_string(++runs) + ".txt";
+    testsupport::ChildProcess program(TAVISK_UPDATER_PROGRAM, args, errors);
+    Outcome r{-1, testsupport::withLineFeeds(program.finish()), {}};
+    r.status = program.status();
+    r.err = testsupport::withLineFeeds(readAll(errors));
+    std::error_code ignored;
+    std::filesystem::remove(errors, ignored);
+    return r;
 }
 
-Outcome run(const std::string& args) {
-    std::string command = quote(TAVISK_UPDATER_PROGRAM) + " " + args + " 2>/dev/null";
-    Outcome r{-1, {}};
-    FILE* pipe = ::popen(command.c_str(), "r");
-    if (pipe == nullptr) {
-        return r;
+// --list output with its panel.cfg paths as the platform compares paths.
+std::string comparableList(const std::string& out) {
+    std::string result;
+    size_t start = 0;
+    while (start < out.size()) {
+        size_t end = out.find('\n', start);
+        std::string line = out.substr(start, end - start);
+        size_t tab = line.rfind('\t');
+        result +=
+            line.substr(0, tab + 1) + tavisk_test::comparablePath(line.substr(tab + 1)) + "\n";
+        start = end == std::string::npos ? out.size() : end + 1;
     }
-    char buf[4096];
-    size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, pipe)) > 0) {
-        r.out.append(buf, n);
-    }
-    int status = ::pclose(pipe);
-    r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return r;
+    return result;
 }
 
 class CommandLine : public ::testing::Test {
@@ -61,37 +66,46 @@ class CommandLine : public ::testing::Test {
     }
 };
 
-TEST_F(CommandLine, ListPrintsEveryEntry) {
-    Outcome r = run("--list --sim-folder " + quote(sim.root()));
+TEST_F(CommandLine, ListPrintsEveryEntryAndTheProgressOnStandardError) {
+    Outcome r = run({"--list", "--sim-folder", sim.root()});
     EXPECT_EQ(r.status, 0);
     const std::string path = sim.root() + "/SimObjects/Airplanes/Jet_One/Panel/Panel.cfg";
-    EXPECT_EQ(r.out, "Orrimel\tJ1\tBlue\t" + path + "\nOrrimel\tJ1\tRed\t" + path + "\n");
+    EXPECT_EQ(comparableList(r.out),
+              comparableList("Orrimel\tJ1\tBlue\t" + path + "\nOrrimel\tJ1\tRed\t" + path + "\n"));
+    // The scan says where it looks, as the dialog's log does, on every platform.
+    EXPECT_NE(r.err.find("Searching aircraft.cfg in " + sim.root()), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("Jet_One\n"), std::string::npos) << r.err;
 }
 
 TEST_F(CommandLine, ListUsesTheSettingsFolder) {
-    tavisk_test::writeAll(dir.file("config/PanelUpdater.cfg"),
-                          "[GENERAL]\r\nP3DDir=" + sim.root() + "\r\n");
-    Outcome r = run("--list");
+    tavisk_test::writeAll(user.settingsFile(), "[GENERAL]\r\nP3DDir=" + sim.root() + "\r\n");
+    Outcome r = run({"--list"});
     EXPECT_EQ(r.status, 0);
     EXPECT_NE(r.out.find("Orrimel\tJ1\tRed\t"), std::string::npos) << r.out;
     // No folder known at all.
-    std::filesystem::remove(dir.file("config/PanelUpdater.cfg"));
-    r = run("--list");
+    std::filesystem::remove(user.settingsFile());
+    r = run({"--list"});
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.out, "");
 }
 
 TEST_F(CommandLine, AddThenAddAgain) {
-    const std::string base = "--add --sim-folder " + quote(sim.root()) +
-                             " --manufacturer orrimel --model J1 --variation red --look ";
-    Outcome first = run(base + "boeing");
+    const std::vector<std::string> base = {"--add",   "--sim-folder", sim.root(), "--manufacturer",
+                                           "orrimel", "--model",      "J1",       "--variation",
+                                           "red",     "--look"};
+    auto withLook = [&](const char* look) {
+        std::vector<std::string> args = base;
+        args.push_back(look);
+        return args;
+    };
+    Outcome first = run(withLook("boeing"));
     EXPECT_EQ(first.status, 0);
     EXPECT_EQ(first.out,
               "Tavisk Mobile Data collector gauge:\n- Correctly added to the 2D Panel.\n"
               "- Correctly added to the 3D Panel (virtual cockpit)\n");
     EXPECT_NE(panel().find("Gauge02=TaviskMobile!BoeingZADOveriz, 0, 0, 1, 1\r\n"),
               std::string::npos);
-    Outcome second = run(base + "airbus");
+    Outcome second = run(withLook("airbus"));
     EXPECT_EQ(second.status, 0);
     EXPECT_EQ(second.out,
               "Tavisk Mobile Data collector gauge:\n- Already present in the 2D panel of this "
@@ -99,23 +113,27 @@ TEST_F(CommandLine, AddThenAddAgain) {
 }
 
 TEST_F(CommandLine, FailuresGiveANonZeroStatus) {
-    Outcome missing = run("--add --sim-folder " + quote(sim.root()) +
-                          " --manufacturer Orrimel --model J9 --variation Red --look airbus");
+    Outcome missing = run({"--add", "--sim-folder", sim.root(), "--manufacturer", "Orrimel",
+                           "--model", "J9", "--variation", "Red", "--look", "airbus"});
     EXPECT_EQ(missing.status, 1);
     EXPECT_EQ(missing.out, "Please select an aircraft.\n");
 
     const std::string path = sim.root() + "/SimObjects/Airplanes/Jet_One/Panel/Panel.cfg";
     std::filesystem::permissions(path, std::filesystem::perms::owner_read);
-    Outcome readOnly = run("--add --sim-folder " + quote(sim.root()) +
-                           " --manufacturer Orrimel --model J1 --variation Red --look airbus");
+    Outcome readOnly = run({"--add", "--sim-folder", sim.root(), "--manufacturer", "Orrimel",
+                            "--model", "J1", "--variation", "Red", "--look", "airbus"});
     EXPECT_EQ(readOnly.status, 1);
     EXPECT_NE(readOnly.out.find("could not be written"), std::string::npos) << readOnly.out;
     EXPECT_EQ(readOnly.out.find("Correctly added"), std::string::npos) << readOnly.out;
 
-    for (const char* bad :
-         {"--add --model J1", "--list --add", "--look cessna --add", "--frobnicate",
-          "--add --manufacturer a --model b --variation c --look concorde"}) {
-        EXPECT_EQ(run(bad).status, 2) << bad;
+    const std::vector<std::vector<std::string>> bad = {
+        {"--add", "--model", "J1"},
+        {"--list", "--add"},
+        {"--look", "cessna", "--add"},
+        {"--frobnicate"},
+        {"--add", "--manufacturer", "a", "--model", "b", "--variation", "c", "--look", "concorde"}};
+    for (const std::vector<std::string>& args : bad) {
+        EXPECT_EQ(run(args).status, 2) << args[0] << " " << args.size();
     }
 }
 

@@ -45,8 +45,7 @@ class Dialog : public ::testing::Test {
     void TearDown() override { updater::setLogSink(nullptr); }
 
     void useSettingsFolder(const std::string& folder) {
-        tavisk_test::writeAll(dir.file("config/PanelUpdater.cfg"),
-                              "[GENERAL]\r\nP3DDir=" + folder + "\r\n");
+        tavisk_test::writeAll(user.settingsFile(), "[GENERAL]\r\nP3DDir=" + folder + "\r\n");
     }
     bool waitForScan() {
         return host.pumpUntil([&] { return !dlg.scanRunning() && host.isEnabled(1002); });
@@ -70,7 +69,8 @@ TEST_F(Dialog, StartWithoutAKnownFolder) {
     EXPECT_EQ(host.items(1008), (Items{"Airbus", "Boeing 737"}));
     EXPECT_EQ(host.text(1008), "Boeing 737");
     EXPECT_EQ(host.iconId(), 128);
-    EXPECT_EQ(readAll(dir.file("config/PanelUpdater.cfg")), "[GENERAL]\nLastUsedVer=P3D\n");
+    EXPECT_TRUE(
+        tavisk_test::sameProfileText(readAll(user.settingsFile()), "[GENERAL]\nLastUsedVer=P3D\n"));
 
     host.click(1010);
     ASSERT_EQ(host.messages().size(), 1u);
@@ -79,8 +79,8 @@ TEST_F(Dialog, StartWithoutAKnownFolder) {
 }
 
 TEST_F(Dialog, StartScansTheFolderFromTheRegistry) {
-    user.registry("[HKEY_LOCAL_MACHINE\\SOFTWARE\\Lockheed Martin\\Prepar3D v3]\nSetupPath=" +
-                  sim.root() + "\n");
+    user.registry.setString(platform::RegistryRoot::LocalMachine,
+                            "SOFTWARE\\Lockheed Martin\\Prepar3D v3", "SetupPath", sim.root());
     host.open(dlg);
     EXPECT_EQ(host.text(1000), sim.root());
     EXPECT_EQ(host.text(1005), "Reading aircraft library...");
@@ -166,8 +166,8 @@ TEST_F(Dialog, ChangeFolder) {
     host.answerFolder(sim.root());
     host.click(1001);
     EXPECT_EQ(host.text(1000), sim.root());
-    EXPECT_EQ(readAll(dir.file("config/PanelUpdater.cfg")),
-              "[GENERAL]\nLastUsedVer=P3D\nP3DDir=" + sim.root() + "\n");
+    EXPECT_TRUE(tavisk_test::sameProfileText(
+        readAll(user.settingsFile()), "[GENERAL]\nLastUsedVer=P3D\nP3DDir=" + sim.root() + "\n"));
     ASSERT_TRUE(waitForScan());
     EXPECT_EQ(host.items(1002).size(), 2u);
 }

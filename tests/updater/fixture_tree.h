@@ -1,6 +1,9 @@
 // Test helpers: a temporary folder and small file utilities for simulator fixture trees.
 #pragma once
 
+#include <gtest/gtest.h>
+
+#include <cctype>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -48,10 +51,56 @@ inline std::string readAll(const std::string& path) {
     return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
-struct ScopedEnv {
-    static void set(const char* name, const char* value) { ::setenv(name, value, 1); }
-    static void unset(const char* name) { ::unsetenv(name); }
-};
+// A path as the platform compares paths: POSIX byte for byte; Windows ignoring case, with '/'
+// and '\\' the same separator.
+inline std::string comparablePath(std::string path) {
+#ifdef _WIN32
+    for (char& c : path) {
+        c = c == '/' ? '\\' : static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    }
+#endif
+    return path;
+}
+
+// The section headers and key=value lines of a profile text, trimmed, one a line, in file order.
+inline std::string profileEntries(const std::string& text) {
+    std::string entries;
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t end = text.find('\n', start);
+        std::string line = text.substr(start, end == std::string::npos ? end : end - start);
+        start = end == std::string::npos ? text.size() : end + 1;
+        size_t first = line.find_first_not_of(" \t\r");
+        size_t last = line.find_last_not_of(" \t\r");
+        if (first == std::string::npos || line[first] == ';') {
+            continue;
+        }
+        line = line.substr(first, last - first + 1);
+        if (line[0] == '[' || line.find('=') != std::string::npos) {
+            entries += line + "\n";
+        }
+    }
+    return entries;
+}
+
+// A profile file the code under test wrote, against the text expected. POSIX: byte for byte, as
+// our writer keeps every other byte. Windows: the same entries in the same order, since the
+// system's writer may lay the rest out anew (Wine's drops blank lines, moves a new key past the
+// section's trailing comments and ends every line with CR LF).
+inline ::testing::AssertionResult sameProfileText(const std::string& actual,
+                                                  const std::string& expected) {
+#ifdef _WIN32
+    const bool same = profileEntries(actual) == profileEntries(expected);
+#else
+    const bool same = actual == expected;
+#endif
+    if (same) {
+        return ::testing::AssertionSuccess();
+    }
+    return ::testing::AssertionFailure() << "profile text\n"
+                                         << actual << "\nis not the expected\n"
+                                         << expected;
+}
 
 }  // namespace tavisk_test
 

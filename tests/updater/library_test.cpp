@@ -28,10 +28,20 @@ std::vector<Row> rows(const std::vector<AircraftEntry>& entries, const std::stri
     for (const AircraftEntry& e : entries) {
         std::string path = e.panelConfigPath;
         EXPECT_EQ(path.rfind(root, 0), 0u) << path;
-        out.emplace_back(e.manufacturer, e.model, e.variation, path.substr(root.size()));
+        out.emplace_back(e.manufacturer, e.model, e.variation,
+                         tavisk_test::comparablePath(path.substr(root.size())));
     }
     std::sort(out.begin(), out.end());
     return out;
+}
+
+// Rows of expected paths, compared as the platform compares paths.
+std::vector<Row> comparable(std::vector<Row> expected) {
+    for (Row& row : expected) {
+        std::get<3>(row) = tavisk_test::comparablePath(std::get<3>(row));
+    }
+    std::sort(expected.begin(), expected.end());
+    return expected;
 }
 
 void quietLog(const char*) {}
@@ -99,11 +109,12 @@ TEST_F(Library, SimObjectsTreeCopiedFromWindows) {
         {"Vexa", "H2", "C", "/SimObjects/Rotorcraft/Heli/panel/panel.cfg"},
         {"Vexa", "H2", "Quoted \"B\"", "/SimObjects/Rotorcraft/Heli/panel/panel.cfg"},
     };
-    EXPECT_EQ(rows(entries, sim.root()), expected);
+    EXPECT_EQ(rows(entries, sim.root()), comparable(expected));
     for (const AircraftEntry& e : entries) {
-        std::string folder = e.aircraftFolder;
-        EXPECT_TRUE(folder == sim.root() + "/SimObjects/Airplanes/Jet_One" ||
-                    folder == sim.root() + "/SimObjects/Rotorcraft/Heli")
+        std::string folder = tavisk_test::comparablePath(e.aircraftFolder);
+        EXPECT_TRUE(
+            folder == tavisk_test::comparablePath(sim.root() + "/SimObjects/Airplanes/Jet_One") ||
+            folder == tavisk_test::comparablePath(sim.root() + "/SimObjects/Rotorcraft/Heli"))
             << folder;
     }
 }
@@ -124,12 +135,12 @@ TEST_F(Library, Fs2004AircraftLayout) {
         {"Kest", "P1", "Base", "/aircraft/Prop/panel/panel.cfg"},
         {"Kest", "P1", "Float", "/aircraft/Prop/panel/panel.cfg"},
     };
-    EXPECT_EQ(rows(entries, sim.root()), expected);
+    EXPECT_EQ(rows(entries, sim.root()), comparable(expected));
 
     // And the SimObjects kinds do not look at Aircraft.
     updater::scanAircraft(updater::kKindFsx, sim.root(), entries);
     EXPECT_EQ(rows(entries, sim.root()),
-              (std::vector<Row>{{"X", "X", "X", "/SimObjects/Airplanes/X/panel/panel.cfg"}}));
+              comparable({{"X", "X", "X", "/SimObjects/Airplanes/X/panel/panel.cfg"}}));
 }
 
 TEST_F(Library, MissingFoldersGiveAnEmptyLibrary) {

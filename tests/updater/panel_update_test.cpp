@@ -83,7 +83,7 @@ TEST_F(AddGauge, FirstFreeNumberAfterEightGaugesKeepsEveryOtherByte) {
         "\r\n\r\n; virtual cockpit below\r\n[VCockpit01]\r\nGauge00=Vc!A, "
         "0,0\r\nGauge01=Vc!B, 0,0\r\nGauge02=" +
         line + "\r\n\r\n[Sound]\r\nx=1\r\n";
-    EXPECT_EQ(readAll(panelPath), expected);
+    EXPECT_TRUE(tavisk_test::sameProfileText(readAll(panelPath), expected));
     EXPECT_EQ(readAll(backup), before);
 }
 
@@ -136,9 +136,9 @@ TEST_F(AddGauge, SectionsThatAreNotThere) {
 TEST_F(AddGauge, Gauge00MissingIsTheFreeNumber) {
     writePanel("[Window00]\nGauge01=a\nGauge02=b\n");
     ASSERT_TRUE(add(0).succeeded);
-    EXPECT_EQ(readAll(panelPath),
-              "[Window00]\nGauge01=a\nGauge02=b\nGauge00=TaviskMobile!AirbusZADOveriz, 0, 0, 1, "
-              "1\n");
+    EXPECT_TRUE(tavisk_test::sameProfileText(
+        readAll(panelPath),
+        "[Window00]\nGauge01=a\nGauge02=b\nGauge00=TaviskMobile!AirbusZADOveriz, 0, 0, 1, 1\n"));
 }
 
 TEST_F(AddGauge, OursAfterAGapCountsAsPresent) {

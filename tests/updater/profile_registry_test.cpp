@@ -1,4 +1,4 @@
-// Profile files and the POSIX registry file, as the updater and the gauge rely on them.
+// Profile files, registry values and simulator trees, as the updater and the gauge rely on them.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -11,6 +11,7 @@
 #include "platform/files.h"
 #include "platform/profile.h"
 #include "platform/registry.h"
+#include "tests/support/system.h"
 #include "tests/updater/fixture_tree.h"
 
 namespace {
@@ -101,7 +102,8 @@ TEST_F(ProfileFiles, WriteThenReadBack) {
     EXPECT_STREQ(buf, "C:\\Sim");
     platform::readProfileString(path.c_str(), "GENERAL", "FSXDir", "-NOTD-", buf, sizeof buf);
     EXPECT_STREQ(buf, "-NOTD-");
-    EXPECT_EQ(tavisk_test::readAll(path), "[GENERAL]\nP3DDir=C:\\Sim\nLastUsedVer=P3D\n");
+    EXPECT_TRUE(tavisk_test::sameProfileText(tavisk_test::readAll(path),
+                                             "[GENERAL]\nP3DDir=C:\\Sim\nLastUsedVer=P3D\n"));
 }
 
 TEST_F(ProfileFiles, ReadCutsToTheBuffer) {
@@ -129,13 +131,31 @@ TEST_F(ProfileFiles, WriteIntoMissingFolderFails) {
     EXPECT_FALSE(platform::writeProfileString(path.c_str(), "a", "b", "c"));
 }
 
+TEST(Registry, ReadsStringsThatFit) {
+    tavisk_test::TempDir dir;
+    testsupport::TestRegistry registry(dir.path());
+    const char* key = "SOFTWARE\\Lockheed Martin\\Prepar3D v3";
+    registry.setString(platform::RegistryRoot::LocalMachine, key, "SetupPath", "/opt/p3d");
+    char buf[260];
+    ASSERT_TRUE(platform::readRegistryString(platform::RegistryRoot::LocalMachine, key, "setuppath",
+                                             buf, sizeof buf));
+    EXPECT_STREQ(buf, "/opt/p3d");
+    char tiny[4];
+    EXPECT_FALSE(platform::readRegistryString(platform::RegistryRoot::LocalMachine, key,
+                                              "SetupPath", tiny, sizeof tiny));
+    EXPECT_FALSE(platform::readRegistryString(platform::RegistryRoot::CurrentUser, key, "SetupPath",
+                                              buf, sizeof buf));
+}
+
+#ifndef _WIN32
+// The registry file that stands in for the registry on POSIX.
 class RegistryFile : public ::testing::Test {
   protected:
     void SetUp() override {
         path = dir.file("registry.ini");
-        tavisk_test::ScopedEnv::set("TAVISK_REGISTRY_FILE", path.c_str());
+        testsupport::setEnvironment("TAVISK_REGISTRY_FILE", path.c_str());
     }
-    void TearDown() override { tavisk_test::ScopedEnv::unset("TAVISK_REGISTRY_FILE"); }
+    void TearDown() override { testsupport::setEnvironment("TAVISK_REGISTRY_FILE", nullptr); }
     tavisk_test::TempDir dir;
     std::string path;
 };
@@ -164,27 +184,13 @@ TEST_F(RegistryFile, ReadsDwordsInTheirForms) {
         platform::readRegistryDword(platform::RegistryRoot::LocalMachine, key, "Debug", v));
 }
 
-TEST_F(RegistryFile, ReadsStringsThatFit) {
-    tavisk_test::writeAll(path,
-                          "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Lockheed Martin\\Prepar3D v3]\n"
-                          "SetupPath=/opt/p3d\n");
-    char buf[260];
-    ASSERT_TRUE(platform::readRegistryString(platform::RegistryRoot::LocalMachine,
-                                             "SOFTWARE\\Lockheed Martin\\Prepar3D v3", "setuppath",
-                                             buf, sizeof buf));
-    EXPECT_STREQ(buf, "/opt/p3d");
-    char tiny[4];
-    EXPECT_FALSE(platform::readRegistryString(platform::RegistryRoot::LocalMachine,
-                                              "SOFTWARE\\Lockheed Martin\\Prepar3D v3", "SetupPath",
-                                              tiny, sizeof tiny));
-}
-
 TEST_F(RegistryFile, MissingFileReadsNothing) {
-    tavisk_test::ScopedEnv::set("TAVISK_REGISTRY_FILE", dir.file("absent.ini").c_str());
+    testsupport::setEnvironment("TAVISK_REGISTRY_FILE", dir.file("absent.ini").c_str());
     uint32_t v = 0;
     EXPECT_FALSE(platform::readRegistryDword(platform::RegistryRoot::CurrentUser,
                                              "SOFTWARE\\Orrimel\\TaviskMobile\\1.0", "Debug", v));
 }
+#endif
 
 }  // namespace
 
@@ -198,6 +204,14 @@ class Files : public ::testing::Test {
 TEST_F(Files, NamesMatchIgnoringCaseAndBackslashesSeparate) {
     tavisk_test::writeAll(dir.file("SimObjects/Airplanes/Jet/Panel/Panel.cfg"), "x");
     const std::string root = dir.path().string();
+    EXPECT_TRUE(platform::fileExists(root + "/SIMOBJECTS/airplanes/JET/panel/panel.cfg"));
+    EXPECT_TRUE(platform::fileExists(root + "\\simobjects\\airplanes\\jet\\panel\\PANEL.CFG"));
+    EXPECT_FALSE(platform::fileExists(root + "/SIMOBJECTS/airplanes/JET/panel"));
+    EXPECT_TRUE(platform::folderExists(root + "/SIMOBJECTS/airplanes/JET/panel"));
+    EXPECT_FALSE(platform::folderExists(root + "/SIMOBJECTS/airplanes/JET/panel/panel.cfg"));
+
+#ifndef _WIN32
+    // POSIX finds the names itself; Windows file systems match them ignoring case already.
     struct Case {
         std::string asked;
         std::string found;
@@ -214,15 +228,13 @@ TEST_F(Files, NamesMatchIgnoringCaseAndBackslashesSeparate) {
     for (const Case& c : cases) {
         EXPECT_EQ(platform::resolvePath(c.asked), c.found) << c.asked;
     }
-    EXPECT_TRUE(platform::fileExists(root + "/SIMOBJECTS/airplanes/JET/panel/panel.cfg"));
-    EXPECT_FALSE(platform::fileExists(root + "/SIMOBJECTS/airplanes/JET/panel"));
-    EXPECT_TRUE(platform::folderExists(root + "/SIMOBJECTS/airplanes/JET/panel"));
 
     // Relative paths too.
     const fs::path before = fs::current_path();
     fs::current_path(dir.path());
     EXPECT_EQ(platform::resolvePath("simobjects\\airplanes"), "SimObjects/Airplanes");
     fs::current_path(before);
+#endif
 }
 
 TEST_F(Files, ListingAndCopying) {

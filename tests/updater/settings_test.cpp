@@ -9,6 +9,7 @@
 
 namespace {
 
+using platform::RegistryRoot;
 using tavisk_test::readAll;
 using tavisk_test::writeAll;
 
@@ -17,7 +18,7 @@ class Settings : public ::testing::Test {
     tavisk_test::TempDir dir;
     tavisk_test::UserFolders user{dir};
 
-    std::string settingsFile() const { return dir.file("config/PanelUpdater.cfg"); }
+    std::string settingsFile() const { return user.settingsFile(); }
 };
 
 TEST_F(Settings, PathIsInTheApplicationDataFolder) {
@@ -26,10 +27,11 @@ TEST_F(Settings, PathIsInTheApplicationDataFolder) {
 }
 
 TEST_F(Settings, SettingsFileWinsOverTheRegistry) {
-    user.registry(
-        "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Lockheed Martin\\Prepar3D v3]\nSetupPath=/from/registry\n"
-        "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Microsoft Games\\Flight Simulator\\9.0]\n"
-        "EXE Path=/fs9/registry\n");
+    user.registry.setString(RegistryRoot::LocalMachine, "SOFTWARE\\Lockheed Martin\\Prepar3D v3",
+                            "SetupPath", "/from/registry");
+    user.registry.setString(RegistryRoot::LocalMachine,
+                            "SOFTWARE\\Microsoft\\Microsoft Games\\Flight Simulator\\9.0",
+                            "EXE Path", "/fs9/registry");
     EXPECT_EQ(updater::simulatorFolder(updater::kKindP3d), "/from/registry");
     EXPECT_EQ(updater::simulatorFolder(updater::kKindFs2004), "/fs9/registry");
     EXPECT_EQ(updater::simulatorFolder(updater::kKindFsx), "");
@@ -56,14 +58,18 @@ TEST_F(Settings, StoreWritesTheKindsKeyAndLastUsedVer) {
     EXPECT_EQ(updater::simulatorFolder(0), "");
 }
 
+#ifndef _WIN32
+// Only POSIX can take the folder away: the Windows shell always has its default place.
 TEST_F(Settings, WithoutApplicationDataNothingIsReadOrWritten) {
-    user.registry("[HKEY_LOCAL_MACHINE\\SOFTWARE\\Lockheed Martin\\Prepar3D v3]\nSetupPath=/r\n");
+    user.registry.setString(RegistryRoot::LocalMachine, "SOFTWARE\\Lockheed Martin\\Prepar3D v3",
+                            "SetupPath", "/r");
     user.noApplicationData();
     EXPECT_FALSE(updater::settingsPath().has_value());
     // The registry is not consulted either.
     EXPECT_EQ(updater::simulatorFolder(updater::kKindP3d), "");
     EXPECT_FALSE(updater::storeSimulatorFolder(updater::kKindP3d, "/p3d"));
 }
+#endif
 
 TEST(SimulatorKinds, Table) {
     struct Case {

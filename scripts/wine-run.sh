@@ -1,0 +1,54 @@
+#!/bin/sh
+# Runs a Windows program of a cross build under Wine, in the build tree's own prefix, without a
+# display. CTest uses it as the cross-compiling emulator; --start and --stop frame a test run.
+# Usage: wine-run.sh LOADER WINEARCH PREFIX PROGRAM [ARGUMENTS...]
+#        wine-run.sh LOADER WINEARCH PREFIX --start | --stop
+set -u
+loader=$1
+arch=$2
+prefix=$3
+shift 3
+
+export WINEPREFIX="$prefix"
+export WINEARCH="$arch"
+export WINEDEBUG="${WINEDEBUG:--all}"
+# A test prefix needs no menu entries, no file associations and no .NET or browser engine.
+export WINEDLLOVERRIDES="winemenubuilder.exe=d;mscoree=d;mshtml=d"
+unset DISPLAY WAYLAND_DISPLAY
+
+server=$(dirname "$loader")/wineserver
+[ -x "$server" ] || server=wineserver
+
+if ! [ -x "$loader" ] && ! command -v "$loader" >/dev/null 2>&1; then
+    echo "wine-run: no Wine loader '$loader' (install wine, or wine32:i386 for 32-bit programs)" >&2
+    exit 127
+fi
+
+case "${1:-}" in
+--start)
+    # A fresh prefix for every run: no registry values or files left over from an earlier one.
+    "$server" -k >/dev/null 2>&1
+    rm -rf "$prefix"
+    mkdir -p "$prefix" || exit 1
+    if ! "$loader" wineboot --init >"$prefix.boot.log" 2>&1; then
+        echo "wine-run: wineboot failed in $prefix:" >&2
+        cat "$prefix.boot.log" >&2
+        exit 1
+    fi
+    "$server" -w
+    # Wine links the user's folders (Documents, Desktop ...) to $HOME; tests write into them,
+    # so they become real folders inside the prefix.
+    for link in "$prefix"/drive_c/users/*/*; do
+        if [ -L "$link" ]; then
+            rm -f "$link" && mkdir "$link" || exit 1
+        fi
+    done
+    exit 0
+    ;;
+--stop)
+    "$server" -k >/dev/null 2>&1
+    exit 0
+    ;;
+esac
+
+exec "$loader" "$@"
