@@ -17,6 +17,7 @@
 #include "link/socket_manager.h"
 #include "loopback_server.h"
 #include "sim/simulator.h"
+#include "tests/support/log_capture.h"
 
 namespace {
 // Thread creations still to refuse.
@@ -64,9 +65,9 @@ class ThreadFailure : public ::testing::Test {
     std::string tick() {
         simulator.advanceTime(0.1);
         gauge::debugLogging = true;
-        ::testing::internal::CaptureStderr();
+        testsupport::LogCapture capture(gauge::setLogSink);
         gauge::airbusGaugeHeader.callback(&gauge::airbusGaugeHeader, gauge::kPreUpdate, 0);
-        std::string log = ::testing::internal::GetCapturedStderr();
+        std::string log = capture.take();
         gauge::debugLogging = true;
         return log;
     }

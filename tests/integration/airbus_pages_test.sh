@@ -52,7 +52,7 @@ check_cell() {
     got=$(cell "$1")
     [ "$got" = "$2" ] || fail "field $1 of line $mark is '$got', not '$2'"
 }
-watched() { grep -qxF "tavisk-sim: $1" "$work/sim.err"; }
+watched() { host_log | grep -qxF "tavisk-sim: $1"; }
 expect_watched() { wait_for 45 watched "$1" || fail "the host never reported '$1'"; }
 
 white='#FFFFFF'
@@ -172,7 +172,7 @@ radio() {
     type_keys 1 2 0 0 0 rsk5
     expect_page 'PAGE:RADIO NAV:ENTRY OUT OF RANGE:'
     end_run
-    if grep -qF 'tavisk-sim: ADF 2 12000' "$work/sim.err"; then
+    if host_log | grep -qF 'tavisk-sim: ADF 2 12000'; then
         fail "ADF 2 tuned to 12000 kHz"
     fi
 }

@@ -89,7 +89,7 @@ route() {
     expect_page 'PAGE:RTE:1/2::KPDX:'
     type_keys K S E A rsk1
     expect_page 'PAGE:RTE:1/2::KPDX:' ':KSEA:'
-    wait_for 45 grep -qF "Must request information for departure 'KPDX'" "$work/sim.err" ||
+    wait_for 45 gauge_said "Must request information for departure 'KPDX'" ||
         fail "the gauge never mirrored the new plan"
     type_keys rte next
     expect_page 'PAGE:RTE:2/2::-----:'
@@ -109,7 +109,7 @@ arrival() {
     start_run boeing deparr --rate 18
     expect_page 'PAGE:DEP/ARR INDEX:1/1:' ':KSEA:KPDX:'
     # The airports are looked up by the plan's sync.
-    wait_for 45 grep -qF "Arrival KPDX located at" "$work/sim.err" ||
+    wait_for 45 gauge_said "Arrival KPDX located at" ||
         fail "the arrival airport never came in"
     type_keys rsk2
     expect_page 'PAGE:KPDX ARRIVALS:1/2:' ' 10R'
@@ -120,12 +120,11 @@ arrival() {
     type_keys menu rsk1
     expect_page 'PAGE:DATA:1/1:' ':111.300:98:'
     end_run
-    grep -qxF 'tavisk-sim: named variable TAVISK_ARR_RWY_DESIGNATION = "10R"' "$work/sim.err" ||
-        fail "no arrival runway designation: $(grep 'named variable' "$work/sim.err")"
-    grep -qxF 'tavisk-sim: named variable TAVISK_ARR_RWY_ORIENTATION = 98.600000' "$work/sim.err" ||
-        fail "no arrival runway heading: $(grep 'named variable' "$work/sim.err")"
-    grep -qxF 'tavisk-sim: named variable TAVISK_ARR_RWY_LATITIDE = 45.589700' "$work/sim.err" ||
-        fail "no arrival runway latitude: $(grep 'named variable' "$work/sim.err")"
+    for variable in 'TAVISK_ARR_RWY_DESIGNATION = "10R"' \
+        'TAVISK_ARR_RWY_ORIENTATION = 98.600000' 'TAVISK_ARR_RWY_LATITIDE = 45.589700'; do
+        host_log | grep -qxF "tavisk-sim: named variable $variable" ||
+            fail "no $variable: $(host_log | grep 'named variable')"
+    done
 }
 
 # A PERF INIT message after line $mark whose gross weight and fuel are below $first_gw and

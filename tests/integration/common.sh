@@ -50,6 +50,13 @@ gauge_log() {
     fi
 }
 
+# The gauge's log of the last run holds the text.
+gauge_said() { gauge_log | grep -qF "$1"; }
+
+# The host's own report lines of the last run (from sim.err), as plain LF lines: a Windows
+# program writes CR LF.
+host_log() { tr -d '\r' <"$work/sim.err"; }
+
 # Reports a failure with the logs of the run, ends what the script started and exits.
 fail() {
     echo "FAIL ($label): $*" >&2

@@ -10,6 +10,7 @@
 #include "nav/records.h"
 #include "tests/fmc/stand_in.h"
 #include "tests/nav/nav_fixture.h"
+#include "tests/support/log_capture.h"
 
 namespace {
 
@@ -53,7 +54,6 @@ class GpsCounts : public ::testing::Test {
         look = std::make_unique<navtest::TestLook>();
         ASSERT_NE(look->gpsBridge, nullptr);
         gauge::debugLogging = true;
-        ::testing::internal::CaptureStderr();
     }
     void TearDown() override { gauge::debugLogging = false; }
 
@@ -69,12 +69,13 @@ class GpsCounts : public ::testing::Test {
     HugeCounts* model = new HugeCounts;
     fmctest::InstalledSimulator installed{std::unique_ptr<fmctest::FakeGpsModel>(model)};
     std::unique_ptr<navtest::TestLook> look;
+    testsupport::LogCapture log_{gauge::setLogSink};
 };
 
 TEST_F(GpsCounts, AnAirportReadsAtMostItsRecordsWorth) {
     look->gpsBridge->requestAirport("KBIG");
     look->gpsBridge->pollRequest();
-    std::string log = ::testing::internal::GetCapturedStderr();
+    std::string log = log_.take();
     ASSERT_TRUE(look->gpsBridge->requestComplete());
     EXPECT_EQ(writes("WaypointAirportCurrentRunway"), nav::kMaxRunways);
     EXPECT_EQ(writes("WaypointAirportCurrentFrequency"), nav::kMaxFrequencies + nav::kMaxRunways);
@@ -87,7 +88,7 @@ TEST_F(GpsCounts, AnAirportReadsAtMostItsRecordsWorth) {
 
 TEST_F(GpsCounts, ASearchReadsAtMostTheCandidateList) {
     look->searchIdent("BIG", "VNW", 8);
-    std::string log = ::testing::internal::GetCapturedStderr();
+    std::string log = log_.take();
     EXPECT_EQ(writes("IcaoSearchMatchedIcao"), nav::kMaxCandidates);
     EXPECT_EQ(look->candidateCount, 1) << "one key, reported again and again";
     EXPECT_EQ(occurrences(log, "10000000 matches reported: only the first 100 are read"), 1)
@@ -97,7 +98,7 @@ TEST_F(GpsCounts, ASearchReadsAtMostTheCandidateList) {
 TEST_F(GpsCounts, ThePlanMirrorsAtMostAThousandWaypointsAndSaysSoOnce) {
     look->syncFlightPlan();
     look->syncFlightPlan();
-    std::string log = ::testing::internal::GetCapturedStderr();
+    std::string log = log_.take();
     EXPECT_EQ(look->planCount, nav::kMaxPlanWaypoints);
     EXPECT_TRUE(look->planActive);
     EXPECT_EQ(writes("FlightPlanWaypointIndex"), 2 * static_cast<int>(nav::kMaxPlanWaypoints));
