@@ -11,6 +11,11 @@ using fmc::FunctionKey;
 using fmc::KeyPress;
 using serverlink::KeyMessage;
 
+// Built with append: GCC 12 warns (-Wrestrict) about a literal + std::string in optimised builds.
+std::string function(FunctionKey key) {
+    return std::string("function:").append(std::to_string(static_cast<int>(key)));
+}
+
 std::string describe(const KeyMessage& m) {
     switch (m.status) {
         case KeyMessage::Status::NotAKey:
@@ -29,15 +34,11 @@ std::string describe(const KeyMessage& m) {
         case KeyPress::Kind::Character:
             return std::string("type:") + k.character;
         case KeyPress::Kind::LineSelect:
-            return "select:" + std::to_string(k.lineKey);
+            return std::string("select:").append(std::to_string(k.lineKey));
         case KeyPress::Kind::Function:
-            return "function:" + std::to_string(static_cast<int>(k.function));
+            return function(k.function);
     }
     return "?";
-}
-
-std::string function(FunctionKey key) {
-    return "function:" + std::to_string(static_cast<int>(key));
 }
 
 struct Case {
