@@ -8,6 +8,7 @@
 
 #include "airbus/airbus_fmc.h"
 #include "bench/support/plan.h"
+#include "gauge/log.h"
 #include "sim/gps/gps_stand_in.h"
 #include "sim/simulator.h"
 
@@ -23,6 +24,7 @@ struct Stand {
         benchsupport::loadUserPointPlan(*gps, n);
         simulator->setSimTime(100.0);
         simulator->setPosition(47.449, -122.309);
+        gauge::debugLogging = false;  // the log lines would be timed and flood the report
     }
     ~Stand() { simulator->uninstall(); }
     sim::GpsStandIn* gps = nullptr;
