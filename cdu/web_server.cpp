@@ -22,6 +22,8 @@ constexpr int kRequestThreads = 8;
 constexpr std::size_t kMaxKeyBody = 64;
 // A comment on an idle stream: a browser that went away is noticed and its thread freed.
 constexpr auto kHeartbeat = std::chrono::seconds(5);
+// How long a stop waits for the streams to write their last change.
+constexpr auto kStopGrace = std::chrono::seconds(1);
 
 const char* lookName(Look look) {
     return look == Look::Airbus ? "airbus" : "boeing";
@@ -145,8 +147,11 @@ struct WebServer::State {
         };
         res.set_header("Cache-Control", "no-store");
         res.set_chunked_content_provider("text/event-stream", std::move(provider), [self](bool) {
-            std::lock_guard<std::mutex> lock(self->m);
-            --self->streams;
+            {
+                std::lock_guard<std::mutex> lock(self->m);
+                --self->streams;
+            }
+            self->changed.notify_all();
         });
     }
 
@@ -258,11 +263,13 @@ uint16_t WebServer::port() const {
 }
 
 void WebServer::stop() {
-    {
-        std::lock_guard<std::mutex> lock(state->m);
-        state->stopping = true;
-    }
+    std::unique_lock<std::mutex> lock(state->m);
+    state->stopping = true;
     state->changed.notify_all();
+    // The server's stop ends the streams at once: let each write its last change first (the
+    // gauge's hang-up), but never wait long on a browser that does not read.
+    state->changed.wait_for(lock, kStopGrace, [this] { return state->streams == 0; });
+    lock.unlock();
     state->server.stop();
     if (state->thread.joinable()) {
         state->thread.join();

@@ -335,6 +335,33 @@ TEST(CduWebServer, StreamStartsWithTheCurrentPageAndFollowsEveryChange) {
     EXPECT_NE(second.waitFor("event: gauge\ndata: waiting\n\n"), std::string::npos);
 }
 
+// The program stops its server right after the gauge hangs up: every browser still learns of
+// it, also one whose stream is between two writes when the stop comes.
+TEST(CduWebServer, AStopRightAfterTheHangUpStillReachesEveryBrowser) {
+    WebCdu web(Look::Airbus);
+    ASSERT_TRUE(web.started);
+    web.server.gaugeConnected(true);
+    web.server.showPage(airbusPage("MENU"));
+    std::vector<std::unique_ptr<EventStream>> browsers;
+    std::vector<std::size_t> shown;
+    for (int i = 0; i < 16; ++i) {
+        browsers.push_back(std::make_unique<EventStream>(web.server.port()));
+        shown.push_back(browsers.back()->waitFor("\"text\":\"MENU\""));
+        ASSERT_NE(shown.back(), std::string::npos) << browsers.back()->received();
+    }
+    // Pages up to the hang-up keep the streams writing when the stop comes.
+    for (int i = 0; i < 300; ++i) {
+        web.server.showPage(airbusPage("PAGE " + std::to_string(i)));
+    }
+    web.server.gaugeConnected(false);
+    web.server.stop();
+    for (std::size_t i = 0; i < browsers.size(); ++i) {
+        EXPECT_NE(browsers[i]->waitFor("event: gauge\ndata: waiting\n\n", shown[i]),
+                  std::string::npos)
+            << "browser " << i << ": " << browsers[i]->received();
+    }
+}
+
 TEST(CduWebServer, ABrowserThatStopsReadingNeverHoldsThePagesUp) {
     WebCdu web(Look::Airbus);
     ASSERT_TRUE(web.started);
