@@ -9,17 +9,22 @@ started=$(date +%s)
 
 bash scripts/install-deps.sh
 
+# Each step says when it starts, in seconds since the command began.
+say() {
+    echo "=== [$(($(date +%s) - started)) s] $*"
+}
+
 status=0
 failed() {
-    echo "=== FAILED: $*"
+    say "FAILED: $*"
     status=1
 }
 
 for preset in dev asan tsan; do
-    echo "=== ${preset}: configure and build"
+    say "${preset}: configure and build"
     cmake --preset "$preset" > /dev/null
     cmake --build --preset "$preset"
-    echo "=== ${preset}: test"
+    say "${preset}: test"
     # Sanitizer runs report the first fault and stop.
     ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 TSAN_OPTIONS=second_deadlock_stack=1 \
         ctest --preset "$preset" || failed "${preset} tests"
@@ -27,7 +32,7 @@ for preset in dev asan tsan; do
     cat build/"$preset"/tests/cdu/browser_*/latency.txt 2>/dev/null || true
 done
 
-echo "=== release: build, and one short run of each benchmark (a broken one fails here)"
+say "release: build, and one short run of each benchmark (a broken one fails here)"
 cmake --preset release > /dev/null
 cmake --build --preset release
 benchmarks=0
@@ -40,23 +45,23 @@ while IFS= read -r program; do
 done < build/release/benchmarks.txt
 [ "$benchmarks" -gt 0 ] || failed "no benchmark program in build/release/benchmarks.txt"
 
-echo "=== mingw-x64: cross build, and its suites as Windows programs under Wine"
+say "mingw-x64: cross build, and its suites as Windows programs under Wine"
 cmake --preset mingw-x64 > /dev/null
 cmake --build --preset mingw-x64
 ctest --preset mingw-x64 || failed "mingw-x64 tests under Wine"
 
-echo "=== mingw-i686: cross build of the real target"
+say "mingw-i686: cross build of the real target"
 cmake --preset mingw-i686 > /dev/null
 cmake --build --preset mingw-i686
 # Some hosts cannot execute 32-bit code at all (32-bit emulation disabled): try one program.
 run32=build/mingw-i686/wine-run
 probe_program=$(find build/mingw-i686/bin -name '*_test.exe' | sort | head -n 1)
 if probe=$("$run32" --start 2>&1 && "$run32" "$probe_program" --gtest_list_tests 2>&1); then
-    echo "=== mingw-i686: suites under 32-bit Wine"
+    say "mingw-i686: suites under 32-bit Wine"
     ctest --preset mingw-i686 || failed "mingw-i686 tests under 32-bit Wine"
 else
     "$run32" --stop
-    echo "=== mingw-i686: suites NOT run: this host cannot execute 32-bit programs (32-bit" \
+    say "mingw-i686: suites NOT run: this host cannot execute 32-bit programs (32-bit" \
         "emulation disabled, or no wine32:i386): $(printf '%s\n' "$probe" | grep . | tail -n 1)"
 fi
 
