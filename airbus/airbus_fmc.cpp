@@ -59,11 +59,10 @@ const AirbusFMC::PageTable& AirbusFMC::pages() {
                               &AirbusFMC::flightPlanList};
         t[kWaypointPage] = {&AirbusFMC::renderWaypointPage, &AirbusFMC::waypointPageKey,
                             &AirbusFMC::waypointList};
-        t[kNavaidPage] = {&AirbusFMC::renderNavaid, &AirbusFMC::returnKey};
+        t[kNavaidPage] = {&AirbusFMC::renderNavaid, &FMC::returnKey};
         t[kAirportPage] = {&AirbusFMC::renderAirport, &AirbusFMC::airportPageKey};
-        t[kRunwaysPage] = {&AirbusFMC::renderRunways, &AirbusFMC::returnKey,
-                           &AirbusFMC::runwaysList};
-        t[kComsPage] = {&AirbusFMC::renderComs, &AirbusFMC::returnKey, &AirbusFMC::comsList};
+        t[kRunwaysPage] = {&AirbusFMC::renderRunways, &FMC::returnKey, &AirbusFMC::runwaysList};
+        t[kComsPage] = {&AirbusFMC::renderComs, &FMC::returnKey, &AirbusFMC::comsList};
         t[kMenuPage] = {&AirbusFMC::renderMenu, &AirbusFMC::menuPageKey};
         t[kInitPage] = {&AirbusFMC::renderInit, &AirbusFMC::initPageKey};
         t[kDirectToPage] = {&AirbusFMC::renderDirectTo, &AirbusFMC::directToPageKey};
@@ -92,19 +91,7 @@ void AirbusFMC::renderPage() {
 }
 
 void AirbusFMC::lineSelect(int key) {
-    if (key < 0 || key >= static_cast<int>(lineCount)) {
-        return;
-    }
-    const auto* page = pages().find(currentPage);
-    if (page != nullptr && page->key != nullptr) {
-        (this->*page->key)(key);
-    }
-}
-
-void AirbusFMC::returnKey(int key) {
-    if (key == fmc::k6L) {
-        showPage(kDataIndexPage);
-    }
+    pages().press(*this, currentPage, key);
 }
 
 void AirbusFMC::menuPageKey(int key) {

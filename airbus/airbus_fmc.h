@@ -108,7 +108,6 @@ class AirbusFMC : public fmc::FMC {
     void renderMenu();
     void renderRadioNav();
     void menuPageKey(int key);
-    void returnKey(int key);  // 6L back to DATA
     void flightPlanPageKey(int key);
     void waypointPageKey(int key);
     void initPageKey(int key);

@@ -89,10 +89,10 @@ const BoeingFMC::PageTable& BoeingFMC::pages() {
         t[kDataIndexPage] = {&BoeingFMC::renderDataIndex, &BoeingFMC::dataIndexKey};
         t[kRoutePage] = {&BoeingFMC::renderRoute, &BoeingFMC::routePageKey, nullptr, true};
         t[kWaypointPage] = {&BoeingFMC::renderWaypointInfo};
-        t[kNavaidPage] = {&BoeingFMC::renderNavaid, &BoeingFMC::returnKey};
+        t[kNavaidPage] = {&BoeingFMC::renderNavaid, &FMC::returnKey};
         t[kAirportPage] = {&BoeingFMC::renderAirport, &BoeingFMC::airportPageKey};
-        t[kRunwaysPage] = {&BoeingFMC::renderRunways, &BoeingFMC::returnKey, nullptr, true};
-        t[kComsPage] = {&BoeingFMC::renderComs, &BoeingFMC::returnKey, nullptr, true};
+        t[kRunwaysPage] = {&BoeingFMC::renderRunways, &FMC::returnKey, nullptr, true};
+        t[kComsPage] = {&BoeingFMC::renderComs, &FMC::returnKey, nullptr, true};
         t[kProgressPage] = {&BoeingFMC::renderProgress, &BoeingFMC::indexOrRouteKey};
         t[kSelectWaypointPage] = {&BoeingFMC::renderSelectWaypoint,
                                   &BoeingFMC::selectWaypointPageKey, nullptr, true};
@@ -129,23 +129,11 @@ void BoeingFMC::renderPage() {
 }
 
 void BoeingFMC::lineSelect(int key) {
-    if (key < 0 || key >= static_cast<int>(lineCount)) {
-        return;
-    }
-    const auto* page = pages().find(currentPage);
-    if (page != nullptr && page->key != nullptr) {
-        (this->*page->key)(key);
-    }
+    pages().press(*this, currentPage, key);
 }
 
 void BoeingFMC::renderWaypointInfo() {
     screen().title(waypointTitle);
-}
-
-void BoeingFMC::returnKey(int key) {
-    if (key == fmc::k6L) {
-        showPage(kDataIndexPage);
-    }
 }
 
 void BoeingFMC::functionKey(fmc::FunctionKey key) {

@@ -108,7 +108,6 @@ class BoeingFMC : public fmc::FMC {
 
     void renderWaypointInfo();
     // Keys of the pages that only lead to other pages.
-    void returnKey(int key);  // 6L back to DATA
     void initRefIndexPageKey(int key);
     void identPageKey(int key);
     void indexOrRouteKey(int key);  // POS INIT and PROGRESS: 6L INDEX, 6R ROUTE

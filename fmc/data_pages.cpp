@@ -44,6 +44,12 @@ void FMC::renderDataIndex() {
     s.data(left(6)).text("<EXPORT FPLN");
 }
 
+void FMC::returnKey(int key) {
+    if (key == k6L) {
+        showPage(kDataIndexPage);
+    }
+}
+
 void FMC::dataIndexKey(int key) {
     if (key == k6L) {
         exportAndReport();

@@ -142,6 +142,8 @@ class FMC {
     virtual void renderComs();
     virtual void dataIndexKey(int key);
     virtual void airportPageKey(int key);
+    // The pages opened from DATA (navaid, runways, COMS): 6L goes back to it.
+    void returnKey(int key);
 
     // The look's function keys (its key words other than the shared ones).
     virtual void functionKey(FunctionKey key) = 0;

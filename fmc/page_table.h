@@ -61,6 +61,16 @@ struct PageRow {
 template <class Look, std::size_t N>
 class PageTable {
   public:
+    // A line-select key on the page; a key beyond the look's lines, or a page without keys,
+    // does nothing.
+    void press(Look& look, int32_t page, int key) const {
+        const PageRow<Look>* row = find(page);
+        if (row != nullptr && row->key != nullptr && key >= 0 &&
+            key < static_cast<int>(look.lineCount)) {
+            (look.*row->key)(key);
+        }
+    }
+
     constexpr PageRow<Look>& operator[](int32_t page) {
         return rows[static_cast<std::size_t>(page)];
     }
