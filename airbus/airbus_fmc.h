@@ -34,20 +34,6 @@ enum Page : int32_t {
     kPageCount
 };
 
-// What an identifier search was started for (searchPurpose): where a choice among several
-// facilities goes and which page the MULTIPLES page returns to.
-enum SearchPurpose : int32_t {
-    kInsertSearch = 1,
-    kPlaceBearingDistanceSearch = 2,
-    kDirectToSearch = 3,
-    kVor1Search = 4,
-    kVor2Search = 5,
-    kAdf1Search = 6,
-    kAdf2Search = 7,
-    kVorDataSearch = 9,
-    kNdbDataSearch = 10,
-};
-
 class AirbusFMC : public fmc::FMC {
   public:
     AirbusFMC();

@@ -11,15 +11,6 @@ namespace airbus {
 using fmc::left;
 using fmc::right;
 
-namespace {
-
-// The identifier part of a key: from character 7 on.
-const char* keyIdentifier(const char* icao) {
-    return icao + strnlen(icao, 7);
-}
-
-}  // namespace
-
 void AirbusFMC::renderMultiples() {
     fmc::Screen s = screen();
     s.title("MULTIPLES");
@@ -36,7 +27,7 @@ void AirbusFMC::renderMultiples() {
         s.data(right(row)).colour(kCyan);
         s.label(left(row + 1)).colour(kCyan);
         s.label(right(row + 1)).colour(kCyan);
-        const char* ident = keyIdentifier(candidate.icao);
+        const char* ident = nav::icaoIdent(candidate.icao);
         s.data(left(row)).text(ident);
         switch (searchPurpose) {
             case kVor1Search:

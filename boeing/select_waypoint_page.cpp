@@ -12,13 +12,6 @@ using fmc::kListRows;
 using fmc::left;
 using fmc::right;
 
-namespace {
-// Data page lookups of a VOR or an NDB: their search started on DATA.
-constexpr int32_t kVorDataPurpose = 9;
-constexpr int32_t kNdbDataPurpose = 10;
-constexpr size_t kIdentOffset = 7;  // the identifier starts at character 7 of an ICAO key
-}  // namespace
-
 void BoeingFMC::renderSelectWaypoint() {
     fmc::Screen s = screen();
     s.title("SELECT DESIRED WPT");
@@ -31,8 +24,7 @@ void BoeingFMC::renderSelectWaypoint() {
     for (int64_t i = top, end = listEnd(top, count); i < end; ++i) {
         const nav::Candidate& c = candidates[i];
         int row = static_cast<int>(i - top) + 1;
-        size_t keyLength = strnlen(c.icao, sizeof c.icao);
-        s.label(left(row)).text(keyLength > kIdentOffset ? c.icao + kIdentOffset : "");
+        s.label(left(row)).text(nav::icaoIdent(c.icao));
         switch (c.icao[0]) {
             case 'N':
                 s.data(left(row)).format("%.1f", c.frequency);
@@ -73,7 +65,7 @@ void BoeingFMC::selectWaypointPageKey(int key) {
     }
     // The data page lookups go back to DATA; every other search back to where it started, also
     // a direct-to search, which has no page of its own in this look.
-    if (searchPurpose == kVorDataPurpose || searchPurpose == kNdbDataPurpose) {
+    if (searchPurpose == kVorDataSearch || searchPurpose == kNdbDataSearch) {
         showPage(kDataIndexPage);
     } else {
         showPage(returnPage);

@@ -76,10 +76,10 @@ void FMC::dataIndexKey(int key) {
             }
             return;
         case k2L:
-            searchIdent(entry, "V", 9);
+            searchIdent(entry, "V", kVorDataSearch);
             return;
         case k3L:
-            searchIdent(entry, "N", 10);
+            searchIdent(entry, "N", kNdbDataSearch);
             return;
         default:
             return;
@@ -124,7 +124,7 @@ void FMC::requestAirportForPage(const char* entry, AirportCallback opened) {
 void FMC::navaidPageCallback(const nav::NavaidInfo& record) {
     navaidDetails = record;
     // The key keeps only its identifier part from character 7 on: cut it at its first space.
-    nav::cutAtSpace(navaidDetails.icao + strnlen(navaidDetails.icao, 7));
+    nav::cutAtSpace(navaidDetails.icao + strnlen(navaidDetails.icao, nav::kIcaoIdentOffset));
     showPage(kNavaidPage);
     activity = kIdle;
     clearScratchpad();

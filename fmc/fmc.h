@@ -73,6 +73,20 @@ struct FacilityCallback {
 
 class FMC {
   public:
+    // What an identifier search was started for (searchPurpose): where the facility chosen goes
+    // (useCandidate) and which page the choice among several returns to.
+    enum SearchPurpose : int32_t {
+        kInsertSearch = 1,
+        kPlaceBearingDistanceSearch = 2,
+        kDirectToSearch = 3,
+        kVor1Search = 4,
+        kVor2Search = 5,
+        kAdf1Search = 6,
+        kAdf2Search = 7,
+        kVorDataSearch = 9,
+        kNdbDataSearch = 10,
+    };
+
     FMC();
     virtual ~FMC();
     FMC(const FMC&) = delete;

@@ -117,7 +117,7 @@ void FMC::flightPlanLineKey(uint32_t index) {
         return;
     }
     if (f.count == 1) {
-        searchIdent(f.a, "VNW", 1);
+        searchIdent(f.a, "VNW", kInsertSearch);
         return;
     }
     if ((f.a[0] == 'N' || f.a[0] == 'S') && (f.b[0] == 'W' || f.b[0] == 'E')) {
@@ -171,7 +171,7 @@ void FMC::flightPlanLineKey(uint32_t index) {
         return;
     }
     pbdDistance = static_cast<float>(distance);
-    searchIdent(f.a, "VNW", 2);
+    searchIdent(f.a, "VNW", kPlaceBearingDistanceSearch);
 }
 
 namespace {
@@ -262,7 +262,7 @@ void FMC::directToEntry() {
         return;
     }
     insertIndex = nav::truncateToCount(gpsBridge->getNumber("FlightPlanActiveWaypoint"));
-    searchIdent(scratchpad, "VNW", 3);
+    searchIdent(scratchpad, "VNW", kDirectToSearch);
 }
 
 void FMC::directToIndex(uint32_t index) {

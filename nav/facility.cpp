@@ -259,8 +259,6 @@ namespace fmc {
 
 namespace {
 
-constexpr size_t kIdentOffset = 7;  // the identifier starts at character 7 of an ICAO key
-
 bool isWaitingOnRequest(int32_t activity) {
     return activity == kFromAirportCheck || activity == kToAirportDetails ||
            (activity >= kNavaidForPage && activity <= kPlaceBearingDistance);
@@ -305,8 +303,8 @@ void FMC::searchIdent(const char* ident, const char* kinds, int32_t purpose) {
         copyText(key, gpsBridge->getString("IcaoSearchCurrentIcao"));
         logLine("%s ident found : %s", typed, key);
         size_t typedLength = std::strlen(typed);
-        if (std::strlen(key) < kIdentOffset ||
-            std::strncmp(key + kIdentOffset, typed, typedLength) != 0) {
+        if (std::strlen(key) < nav::kIcaoIdentOffset ||
+            std::strncmp(key + nav::kIcaoIdentOffset, typed, typedLength) != 0) {
             setMessage("NOT FOUND");
             return;
         }
@@ -359,13 +357,13 @@ void FMC::useCandidate(int32_t purpose, const char* icao) {
     char key[nav::kIcaoKeySize];
     copyText(key, icao);
     switch (purpose) {
-        case 1:
+        case kInsertSearch:
             insertFacility(key);
             break;
-        case 2:
+        case kPlaceBearingDistanceSearch:
             startPlaceBearingDistance(key);
             break;
-        case 3: {
+        case kDirectToSearch: {
             insertFacility(key);
             nav::Position aircraft{};
             nav::presentPosition(&aircraft);
@@ -376,23 +374,23 @@ void FMC::useCandidate(int32_t purpose, const char* icao) {
             gpsBridge->setNumber("FlightPlanActiveWaypoint", insertIndex);
             break;
         }
-        case 4:
-        case 5:
+        case kVor1Search:
+        case kVor2Search:
             gpsBridge->requestVor(key);
-            activity = purpose == 4 ? kVor1Tuning : kVor2Tuning;
+            activity = purpose == kVor1Search ? kVor1Tuning : kVor2Tuning;
             facilityCallback = FacilityCallback::forNavaid(&FMC::vorRadioCallback);
             navaidDetails.found = 0;
             break;
-        case 6:
-        case 7:
+        case kAdf1Search:
+        case kAdf2Search:
             gpsBridge->requestNdb(key);
-            activity = purpose == 6 ? kAdf1Tuning : kAdf2Tuning;
+            activity = purpose == kAdf1Search ? kAdf1Tuning : kAdf2Tuning;
             facilityCallback = FacilityCallback::forNavaid(&FMC::adfRadioCallback);
             navaidDetails.found = 0;
             break;
-        case 9:
-        case 10:
-            if (purpose == 9) {
+        case kVorDataSearch:
+        case kNdbDataSearch:
+            if (purpose == kVorDataSearch) {
                 gpsBridge->requestVor(key);
             } else {
                 gpsBridge->requestNdb(key);

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 
 namespace nav {
 
@@ -12,6 +13,13 @@ constexpr int kMaxCandidates = 100;
 constexpr uint32_t kMaxPlanWaypoints = 1000;
 // Room for an ICAO key as the GPS module reports it (kind, region, padded identifier).
 constexpr int kIcaoKeySize = 32;
+// The identifier of an ICAO key starts at this character (after kind and region).
+constexpr std::size_t kIcaoIdentOffset = 7;
+
+// The identifier part of an ICAO key; "" for a key too short to have one.
+inline const char* icaoIdent(const char* icao) {
+    return icao + strnlen(icao, kIcaoIdentOffset);
+}
 
 // One waypoint of the mirrored GPS flight plan.
 struct PlanWaypoint {

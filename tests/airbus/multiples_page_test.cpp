@@ -47,7 +47,7 @@ TEST_F(MirrorPages, MultiplesShowsTheCandidatesForEachPurpose) {
                                              {"NK1    MIX", 13.2f, 400.0},
                                              {"WK1    MIX", 0.4f, 0.0},
                                              {"AK1    MIX", 250.9f, 0.0}};
-    setCandidates(*look, mixed, airbus::kVorDataSearch);
+    setCandidates(*look, mixed, fmc::FMC::kVorDataSearch);
     draw(airbus::kMultiplesPage);
     expectScreen(
         *look, "MULTIPLES",
@@ -57,19 +57,19 @@ TEST_F(MirrorPages, MultiplesShowsTheCandidatesForEachPurpose) {
 
     // Radio purposes show the frequency on the right: MHz for VORs, kHz for NDBs.
     setCandidates(*look, {{"VK1    TWN", 80.2f, 113.0}, {"VCY    TWN", 95.0f, 114.0}},
-                  airbus::kVor2Search);
+                  fmc::FMC::kVor2Search);
     draw(airbus::kMultiplesPage);
     expectScreen(*look, "MULTIPLES",
                  join({rowCells(1, "TWN", "113.000", "  80 NM   "),
                        rowCells(2, "TWN", "114.000", "  95 NM   ")}));
     setCandidates(*look, {{"NK1    HQ", 1.0f, 345.0}, {"NEG    HQ", 4000.0f, 1025.5}},
-                  airbus::kAdf1Search);
+                  fmc::FMC::kAdf1Search);
     draw(airbus::kMultiplesPage);
     expectScreen(*look, "MULTIPLES",
                  join({rowCells(1, "HQ", "345.0", "  1 NM   "),
                        rowCells(2, "HQ", "1025.5", "  4000 NM   ")}));
 
-    setCandidates(*look, {}, airbus::kInsertSearch);
+    setCandidates(*look, {}, fmc::FMC::kInsertSearch);
     draw(airbus::kMultiplesPage);
     expectScreen(*look, "MULTIPLES",
                  {data(left(1), "NO NAVAID"), data(left(6), "<RETURN", kWhite)});
@@ -82,7 +82,7 @@ TEST_F(MirrorPages, MultiplesScrollsSevenCandidates) {
     for (int i = 0; i < 7; ++i) {
         seven.push_back({keys[i], static_cast<float>(i), 110.0 + i});
     }
-    setCandidates(*look, seven, airbus::kVor1Search);
+    setCandidates(*look, seven, fmc::FMC::kVor1Search);
     look->showPage(airbus::kMultiplesPage);
     EXPECT_TRUE(look->moreBelow());
     EXPECT_FALSE(look->moreAbove());
@@ -114,13 +114,13 @@ TEST_F(MirrorPages, MultiplesReturnKeyAndEmptyRows) {
         int32_t page;
     };
     const Case cases[] = {
-        {airbus::kInsertSearch, airbus::kFlightPlanPage},
-        {airbus::kPlaceBearingDistanceSearch, airbus::kFlightPlanPage},
-        {airbus::kDirectToSearch, airbus::kDirectToPage},
-        {airbus::kVor1Search, airbus::kRadioNavPage},
-        {airbus::kAdf2Search, airbus::kRadioNavPage},
-        {airbus::kVorDataSearch, airbus::kDataIndexPage},
-        {airbus::kNdbDataSearch, airbus::kDataIndexPage},
+        {fmc::FMC::kInsertSearch, airbus::kFlightPlanPage},
+        {fmc::FMC::kPlaceBearingDistanceSearch, airbus::kFlightPlanPage},
+        {fmc::FMC::kDirectToSearch, airbus::kDirectToPage},
+        {fmc::FMC::kVor1Search, airbus::kRadioNavPage},
+        {fmc::FMC::kAdf2Search, airbus::kRadioNavPage},
+        {fmc::FMC::kVorDataSearch, airbus::kDataIndexPage},
+        {fmc::FMC::kNdbDataSearch, airbus::kDataIndexPage},
         {8, airbus::kRadioNavPage},
     };
     for (const Case& c : cases) {

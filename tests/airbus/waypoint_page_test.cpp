@@ -271,11 +271,11 @@ TEST_F(MirrorPages, ReturnGoesBackWhereTheLookupStarted) {
         int32_t purpose;
         int32_t page;
     };
-    const Case cases[] = {{airbus::kVorDataSearch, airbus::kDataIndexPage},
-                          {airbus::kNdbDataSearch, airbus::kDataIndexPage},
-                          {airbus::kInsertSearch, airbus::kFlightPlanPage},
+    const Case cases[] = {{fmc::FMC::kVorDataSearch, airbus::kDataIndexPage},
+                          {fmc::FMC::kNdbDataSearch, airbus::kDataIndexPage},
+                          {fmc::FMC::kInsertSearch, airbus::kFlightPlanPage},
                           {0, airbus::kFlightPlanPage},
-                          {airbus::kVor1Search, airbus::kFlightPlanPage}};
+                          {fmc::FMC::kVor1Search, airbus::kFlightPlanPage}};
     for (int32_t index : {0, 2, 4}) {
         for (const Case& c : cases) {
             look->openWaypointPage(index);
