@@ -5,13 +5,13 @@
 
 #include "gauge/gauge_api.h"
 
-namespace gauge {
+namespace module {
 
 enum class Look { Airbus, Boeing };
 
 // Per-gauge state: the simulation time record and the tick gate.
 struct GaugeState {
-    ModuleVar timeVariable{kSimulationTime, nullptr, 0, {}, {}};
+    gauge::ModuleVar timeVariable{gauge::kSimulationTime, nullptr, 0, {}, {}};
     double lastTickValue = 0.0;
     bool gaugeStarted = false;
 };
@@ -21,10 +21,12 @@ GaugeState& gaugeState(Look look);
 // Port of the server link the gauges create; tests point it at a listener of their own.
 extern uint16_t linkPort;
 
-extern GaugeHeader airbusGaugeHeader;  // "AirbusZADOveriz"
-extern GaugeHeader boeingGaugeHeader;  // "BoeingZADOveriz"
+extern gauge::GaugeHeader airbusGaugeHeader;  // "AirbusZADOveriz"
+extern gauge::GaugeHeader boeingGaugeHeader;  // "BoeingZADOveriz"
 
-void TAVISK_STDCALL AirbusGaugeCallback(GaugeHeader* gauge, int32_t serviceId, uint32_t extra);
-void TAVISK_STDCALL BoeingGaugeCallback(GaugeHeader* gauge, int32_t serviceId, uint32_t extra);
+void TAVISK_STDCALL AirbusGaugeCallback(gauge::GaugeHeader* gauge, int32_t serviceId,
+                                        uint32_t extra);
+void TAVISK_STDCALL BoeingGaugeCallback(gauge::GaugeHeader* gauge, int32_t serviceId,
+                                        uint32_t extra);
 
-}  // namespace gauge
+}  // namespace module

@@ -9,7 +9,7 @@ using boeingtest::BoeingPages;
 
 void setCandidate(nav::Candidate& c, const char* icao, float distance, double frequency) {
     c = nav::Candidate{};
-    fmc::copyText(c.icao, icao);
+    textutil::copyText(c.icao, icao);
     c.distance = distance;
     c.frequency = frequency;
 }
