@@ -23,8 +23,14 @@ WebStart webStart(const std::string& host, uint16_t port, const std::vector<std:
                   const std::string& pairKey) {
     WebStart start;
     start.options.pairKey = pairKey;
-    const std::string suffix =
-        ":" + std::to_string(port) + "/" + (pairKey.empty() ? "" : "?pair=" + pairKey);
+    // Built by appending: gcc 12 sees a false overlap in a chain of string sums.
+    std::string suffix = ":";
+    suffix += std::to_string(port);
+    suffix += '/';
+    if (!pairKey.empty()) {
+        suffix += "?pair=";
+        suffix += pairKey;
+    }
     if (isLoopbackHost(host)) {
         start.addresses.push_back("http://" + host + suffix);
         return start;
