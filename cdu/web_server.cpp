@@ -43,6 +43,8 @@ constexpr std::size_t kMaxHeaderLines = 100;
 // with unread bytes would reset the connection and lose the answer.
 constexpr std::size_t kMaxLingerBytes = 1024 * 1024;
 constexpr auto kLinger = std::chrono::seconds(1);
+// Connections past the cap that get the same lingering close; any more are just closed.
+constexpr std::size_t kMaxRefusals = 64;
 // A comment on an idle stream: a browser that went away is noticed and its place freed.
 constexpr auto kHeartbeat = std::chrono::seconds(5);
 // How long a stop waits for the streams to write their last change.
@@ -80,6 +82,43 @@ const char* const kSecurityHeaders =
 
 class WebSession;
 
+// A connection past the cap, answered already: reads and drops until the client closes or the
+// linger time is up, then closes.
+class Refusal : public std::enable_shared_from_this<Refusal> {
+  public:
+    Refusal(tcp::socket s, asio::io_context& io, std::size_t& count)
+        : socket(std::move(s)), timer(io), count(count) {}
+
+    void start() {
+        timer.expires_after(kLinger);
+        timer.async_wait([self = shared_from_this()](error_code) {
+            error_code ignored;
+            self->socket.close(ignored);
+        });
+        drain();
+    }
+
+  private:
+    void drain() {
+        socket.async_read_some(asio::buffer(buffer),
+                               [self = shared_from_this()](error_code ec, std::size_t) {
+                                   if (ec) {
+                                       self->timer.cancel();
+                                       error_code ignored;
+                                       self->socket.close(ignored);
+                                       --self->count;
+                                       return;
+                                   }
+                                   self->drain();
+                               });
+    }
+
+    tcp::socket socket;
+    asio::steady_timer timer;
+    std::size_t& count;
+    char buffer[4096];
+};
+
 struct WebServer::State {
     State(Look l, KeySink s, WebOptions o) : look(l), sink(std::move(s)), options(std::move(o)) {}
 
@@ -106,6 +145,7 @@ struct WebServer::State {
     // The server thread's own.
     std::set<WebSession*> sessions;
     std::set<WebSession*> streams;
+    std::size_t refusing = 0;
     bool stopping = false;
 
     struct Snapshot {
@@ -532,7 +572,8 @@ void WebServer::State::accept(const std::shared_ptr<State>& self) {
     });
 }
 
-// Past the cap: a short 503 that fits any empty socket buffer, sent without waiting.
+// Past the cap: a short 503 that fits any empty socket buffer, sent without waiting, then what
+// the client still sends is dropped for a moment so that the close does not reset the answer.
 void WebServer::State::refuse(tcp::socket socket) {
     static const std::string kBusy =
         "HTTP/1.1 503 Service Unavailable\r\nContent-Type: text/plain; charset=utf-8\r\n"
@@ -541,7 +582,12 @@ void WebServer::State::refuse(tcp::socket socket) {
     socket.non_blocking(true, ignored);
     socket.write_some(asio::buffer(kBusy), ignored);
     socket.shutdown(tcp::socket::shutdown_send, ignored);
-    socket.close(ignored);
+    if (refusing >= kMaxRefusals) {
+        socket.close(ignored);
+        return;
+    }
+    ++refusing;
+    std::make_shared<Refusal>(std::move(socket), io, refusing)->start();
 }
 
 void WebServer::State::postFlush(const std::shared_ptr<State>& self) {

@@ -154,7 +154,10 @@ TEST(CduWebProgram, MemoryStaysFlatUnderHostileClients) {
             held.back()->send("GET / HTTP/1.1\r\nHost: 127.0.0.1\r\nX-Slow: " +
                               std::string(8000, 'x'));
         }
-        EXPECT_EQ(cdutest::parseAnswer(held.back()->readUntil("\r\n\r\n")).status, 503);
+        // Past the cap a 503, unless the deadline let earlier ones go while these connected (a
+        // slow machine): the cap's answer has its own test with a deadline that cannot pass.
+        int last = cdutest::parseAnswer(held.back()->readUntil("\r\n\r\n")).status;
+        EXPECT_TRUE(last == 503 || last == -1) << last;
         held.clear();
         ASSERT_TRUE(servedAgain());
     }
