@@ -17,7 +17,9 @@
 
 #include "cdu/page_view.h"
 #include "cdu/web_server.h"
+#include "cdu/web_setup.h"
 #include "platform/net.h"
+#include "platform/stop_signal.h"
 #include "platform/terminal.h"
 
 namespace {
@@ -273,40 +275,36 @@ int main(int argc, char** argv) {
     std::unique_ptr<cdu::WebServer> web;
     std::string webUrl;
     if (options.web) {
-        web = std::make_unique<cdu::WebServer>(options.look, [shared](const std::string& word) {
-            std::lock_guard<std::mutex> lock(shared->m);
-            if (!shared->gaugeOnline) {
-                return cdu::KeyResult::NoGauge;
-            }
-            if (shared->typed.size() >= kMaxWaitingKeys) {
-                return cdu::KeyResult::Busy;
-            }
-            shared->typed.push_back(word);
-            shared->wake.notify_all();
-            return cdu::KeyResult::Queued;
-        });
-        std::string error;
-        if (!web->start(options.webAddress, error)) {
-            std::fprintf(stderr, "tavisk-cdu: %s\n", error.c_str());
+        web = cdu::startWebCdu(
+            options.webAddress, options.look,
+            [shared](const std::string& word) {
+                std::lock_guard<std::mutex> lock(shared->m);
+                if (!shared->gaugeOnline) {
+                    return cdu::KeyResult::NoGauge;
+                }
+                if (shared->typed.size() >= kMaxWaitingKeys) {
+                    return cdu::KeyResult::Busy;
+                }
+                shared->typed.push_back(word);
+                shared->wake.notify_all();
+                return cdu::KeyResult::Queued;
+            },
+            webUrl);
+        if (!web) {
             platform::closeSocket(listener);
             platform::netCleanup();
             return 1;
-        }
-        webUrl = "http://" + options.webAddress.host + ":" + std::to_string(web->port()) + "/";
-        std::fprintf(stderr, "tavisk-cdu: web CDU on %s\n", webUrl.c_str());
-        if (!cdu::isLoopbackHost(options.webAddress.host)) {
-            std::fprintf(stderr,
-                         "tavisk-cdu: warning: the web CDU listens on %s: anyone on that network "
-                         "can press the keys\n",
-                         options.webAddress.host.c_str());
         }
     }
 
     bool interactive = platform::stdinIsTerminal();
     bool colourTerminal = platform::enableTerminalColours();
     Display display(options, colourTerminal, web.get(), webUrl);
+    // With the web CDU the browsers are the keyboard: the end of the input ends nothing, only
+    // Ctrl-C, closing the console or --exit-after do.
+    platform::installStopHandler();
     // Detached: a read that never returns must not keep the program alive.
-    std::thread(readInput, shared, interactive).detach();
+    std::thread(readInput, shared, interactive && !options.web).detach();
 
     const Clock::time_point start = Clock::now();
     auto deadlinePassed = [&] {
@@ -315,7 +313,7 @@ int main(int argc, char** argv) {
     };
     auto finished = [&] {
         std::lock_guard<std::mutex> lock(shared->m);
-        return shared->quit || deadlinePassed();
+        return shared->quit || deadlinePassed() || platform::stopRequested();
     };
 
     std::size_t nextKey = 0;
@@ -347,7 +345,7 @@ int main(int argc, char** argv) {
                 gaugeClosed = true;
                 break;
             }
-            if (shared->quit || deadlinePassed()) {
+            if (shared->quit || deadlinePassed() || platform::stopRequested()) {
                 break;
             }
             std::deque<std::string> typed;

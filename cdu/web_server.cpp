@@ -1,26 +1,51 @@
 #include "cdu/web_server.h"
 
-#include <httplib.h>
-
-#include <atomic>
-#include <chrono>
+#include <algorithm>
+#include <boost/asio/dispatch.hpp>
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/post.hpp>
+#include <boost/asio/steady_timer.hpp>
+#include <boost/asio/write.hpp>
+#include <boost/beast/core/flat_buffer.hpp>
+#include <boost/beast/core/tcp_stream.hpp>
+#include <boost/beast/http/error.hpp>
+#include <boost/beast/http/parser.hpp>
+#include <boost/beast/http/read.hpp>
+#include <boost/beast/http/string_body.hpp>
+#include <boost/beast/http/write.hpp>
+#include <cctype>
 #include <condition_variable>
 #include <mutex>
+#include <set>
 #include <thread>
 
 #include "cdu/screen_grid.h"
 #include "cdu/web_assets.h"
+#include "cdu/web_pairing.h"
 
 namespace cdu {
 
+namespace asio = boost::asio;
+namespace beast = boost::beast;
+namespace http = beast::http;
+using tcp = asio::ip::tcp;
+using error_code = boost::system::error_code;
+
 namespace {
 
-// Each event stream holds one of the server's threads; the rest serve the short requests.
-constexpr int kMaxStreams = 32;
-constexpr int kRequestThreads = 8;
 // The longest key word is "AIRPORT"; anything much longer is no key.
 constexpr std::size_t kMaxKeyBody = 64;
-// A comment on an idle stream: a browser that went away is noticed and its thread freed.
+// Far more than any browser sends, far less than a flood.
+constexpr std::uint32_t kMaxHeaderBytes = 16 * 1024;
+constexpr std::size_t kMaxHeaderLines = 100;
+// After an error answer, what the client still sends is read and dropped for a while: a close
+// with unread bytes would reset the connection and lose the answer.
+constexpr std::size_t kMaxLingerBytes = 1024 * 1024;
+constexpr auto kLinger = std::chrono::seconds(1);
+// Connections past the cap that get the same lingering close; any more are just closed.
+constexpr std::size_t kMaxRefusals = 64;
+// A comment on an idle stream: a browser that went away is noticed and its place freed.
 constexpr auto kHeartbeat = std::chrono::seconds(5);
 // How long a stop waits for the streams to write their last change.
 constexpr auto kStopGrace = std::chrono::seconds(1);
@@ -39,145 +64,606 @@ std::string_view hostOf(std::string_view header) {
     return colon == std::string_view::npos ? header : header.substr(0, colon);
 }
 
-void refuse(httplib::Response& res, int status, const char* reason) {
-    res.status = status;
-    res.set_content(reason, "text/plain; charset=utf-8");
+std::string lowered(std::string_view s) {
+    std::string out(s);
+    std::transform(out.begin(), out.end(), out.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return out;
 }
+
+const char* const kSecurityHeaders =
+    "X-Content-Type-Options: nosniff\r\n"
+    "X-Frame-Options: DENY\r\n"
+    "Referrer-Policy: no-referrer\r\n"
+    "Content-Security-Policy: default-src 'self'; img-src 'self' data:; manifest-src 'self'; "
+    "media-src 'self' data:; frame-ancestors 'none'; form-action 'none'\r\n";
 
 }  // namespace
 
+class WebSession;
+
+// A connection past the cap, answered already: reads and drops until the client closes or the
+// linger time is up, then closes.
+class Refusal : public std::enable_shared_from_this<Refusal> {
+  public:
+    Refusal(tcp::socket s, asio::io_context& io, std::size_t& count)
+        : socket(std::move(s)), timer(io), count(count) {}
+
+    void start() {
+        timer.expires_after(kLinger);
+        timer.async_wait([self = shared_from_this()](error_code) {
+            error_code ignored;
+            self->socket.close(ignored);
+        });
+        drain();
+    }
+
+  private:
+    void drain() {
+        socket.async_read_some(asio::buffer(buffer),
+                               [self = shared_from_this()](error_code ec, std::size_t) {
+                                   if (ec) {
+                                       self->timer.cancel();
+                                       error_code ignored;
+                                       self->socket.close(ignored);
+                                       --self->count;
+                                       return;
+                                   }
+                                   self->drain();
+                               });
+    }
+
+    tcp::socket socket;
+    asio::steady_timer timer;
+    std::size_t& count;
+    char buffer[4096];
+};
+
 struct WebServer::State {
-    State(Look l, KeySink s) : look(l), sink(std::move(s)) {}
+    State(Look l, KeySink s, WebOptions o) : look(l), sink(std::move(s)), options(std::move(o)) {}
 
     const Look look;
     const KeySink sink;
+    const WebOptions options;
     std::string page;  // the CDU page with the look filled in
-    httplib::Server server;
-    std::thread thread;
-    std::atomic<bool> listenEnded{false};
     uint16_t port = 0;
     bool loopbackOnly = true;
 
+    asio::io_context io{1};
+    tcp::acceptor acceptor{io};
+    asio::steady_timer heartbeat{io};
+    asio::steady_timer stopTimer{io};
+    std::thread thread;
+
+    // Shared with the gauge's side, under the mutex.
     std::mutex m;
-    std::condition_variable changed;
-    std::string pageEvent;     // the current page as an event, empty before the first one
-    uint64_t pageVersion = 0;  // counts the pages shown
+    std::shared_ptr<const std::string> pageEvent;  // the current page as an event, or null
+    uint64_t pageVersion = 0;                      // counts the pages shown
     bool gauge = false;
+    bool flushPosted = false;
+
+    // The server thread's own.
+    std::set<WebSession*> sessions;
+    std::set<WebSession*> streams;
+    std::size_t refusing = 0;
     bool stopping = false;
-    int streams = 0;
 
-    // Loopback only: a page of another site that a name of its own leads to this computer
-    // (DNS rebinding) names that host. From any address: a page of another origin may not
-    // press keys.
-    bool allowed(const httplib::Request& req) const {
-        std::string host = req.get_header_value("Host");
-        if (loopbackOnly && !isLoopbackHost(hostOf(host))) {
-            return false;
-        }
-        return !req.has_header("Origin") || req.get_header_value("Origin") == "http://" + host;
+    struct Snapshot {
+        std::shared_ptr<const std::string> pageEvent;
+        uint64_t pageVersion = 0;
+        bool gauge = false;
+    };
+    Snapshot snapshot() {
+        std::lock_guard<std::mutex> lock(m);
+        return {pageEvent, pageVersion, gauge};
     }
 
-    void key(const httplib::Request& req, httplib::Response& res) {
-        if (!isKeyWord(look, req.body)) {
-            refuse(res, 400,
-                   look == Look::Airbus ? "not a key of the Airbus CDU\n"
-                                        : "not a key of the Boeing CDU\n");
-            return;
-        }
-        switch (sink(req.body)) {
-            case KeyResult::Queued:
-                res.status = 204;
-                return;
-            case KeyResult::NoGauge:
-                refuse(res, 503, "the gauge is not connected\n");
-                return;
-            case KeyResult::Busy:
-                refuse(res, 503, "too many keys waiting\n");
-                return;
-        }
-    }
+    void accept(const std::shared_ptr<State>& self);
+    void refuse(tcp::socket socket);
+    void flush();
+    void beat(const std::shared_ptr<State>& self);
+    void stopAll();
+    void sessionEnded(WebSession* session);
+    void postFlush(const std::shared_ptr<State>& self);
 
-    void events(const std::shared_ptr<State>& self, httplib::Response& res) {
-        {
-            std::lock_guard<std::mutex> lock(m);
-            if (streams >= kMaxStreams) {
-                refuse(res, 503, "too many browsers\n");
-                return;
-            }
-            ++streams;
+    // Loopback only: a page of another site that a name of its own leads to this computer (DNS
+    // rebinding) names that host. Beyond loopback the machine's own addresses are named too.
+    // From any address: a page of another origin may not press keys or read the screen.
+    bool allowedHost(std::string_view hostHeader) const {
+        std::string host = lowered(hostOf(hostHeader));
+        if (isLoopbackHost(host)) {
+            return true;
         }
-        auto provider = [self, shownPage = uint64_t{0}, shownGauge = -1](
-                            std::size_t, httplib::DataSink& sink) mutable {
-            std::string out;
-            bool last = false;
-            {
-                std::unique_lock<std::mutex> lock(self->m);
-                auto due = [&] {
-                    return self->stopping || self->pageVersion != shownPage ||
-                           static_cast<int>(self->gauge) != shownGauge;
-                };
-                if (!self->changed.wait_for(lock, kHeartbeat, due)) {
-                    out = ":\n\n";
-                } else {
-                    if (shownGauge < 0) {
-                        out = "retry: 1000\n\n";
-                    }
-                    if (static_cast<int>(self->gauge) != shownGauge) {
-                        shownGauge = self->gauge;
-                        out += self->gauge ? "event: gauge\ndata: connected\n\n"
-                                           : "event: gauge\ndata: waiting\n\n";
-                    }
-                    // Only the newest page: a browser that fell behind skips the ones between.
-                    if (self->pageVersion != shownPage) {
-                        shownPage = self->pageVersion;
-                        out += self->pageEvent;
-                    }
-                    // What changed before the server stops still goes out, then the stream ends.
-                    last = self->stopping;
-                }
-            }
-            if (last) {
-                if (!out.empty()) {
-                    sink.write(out.data(), out.size());
-                }
-                return false;
-            }
-            // Written outside the lock: a slow browser holds up only its own stream.
-            return sink.write(out.data(), out.size());
-        };
-        res.set_header("Cache-Control", "no-store");
-        res.set_chunked_content_provider("text/event-stream", std::move(provider), [self](bool) {
-            {
-                std::lock_guard<std::mutex> lock(self->m);
-                --self->streams;
-            }
-            self->changed.notify_all();
-        });
-    }
-
-    void get(const std::shared_ptr<State>& self, const httplib::Request& req,
-             httplib::Response& res) {
-        if (req.path == "/events") {
-            events(self, res);
-            return;
-        }
-        if (req.path == "/") {
-            res.set_content(page, "text/html; charset=utf-8");
-            return;
-        }
-        // Only the compiled-in assets: no path reaches a file.
-        const WebAsset* asset = findWebAsset(req.path);
-        if (asset == nullptr) {
-            refuse(res, 404, "not found\n");
-            return;
-        }
-        res.set_content(reinterpret_cast<const char*>(asset->data), asset->size,
-                        asset->contentType);
+        return !loopbackOnly && std::find(options.ownHosts.begin(), options.ownHosts.end(), host) !=
+                                    options.ownHosts.end();
     }
 };
 
-WebServer::WebServer(Look look, KeySink sink)
-    : state(std::make_shared<State>(look, std::move(sink))) {
+// One connection: reads requests under a deadline and answers them, or becomes an event stream.
+class WebSession : public std::enable_shared_from_this<WebSession> {
+  public:
+    WebSession(tcp::socket socket, const std::shared_ptr<WebServer::State>& server)
+        : server(server), state(*server), stream(std::move(socket)), writeTimer(state.io) {
+        state.sessions.insert(this);
+    }
+    ~WebSession() { state.sessionEnded(this); }
+
+    void start() { readRequest(); }
+
+    // The server stops: a plain request ends now, a stream after its last change.
+    void stopping() {
+        if (!isStream) {
+            error_code ignored;
+            stream.socket().close(ignored);
+            return;
+        }
+        if (!writing) {
+            writeChanges();
+        }
+    }
+
+    // The stop's grace is over: everything ends now.
+    void abort() {
+        writeTimer.cancel();
+        close();
+    }
+
+    // New state to show: written now, or after the write under way.
+    void changed() {
+        if (isStream && !writing) {
+            writeChanges();
+        }
+    }
+
+    // Nothing written since the last beat: a comment tells a closed browser from an idle one.
+    void beat() {
+        if (isStream && !writing && !wroteSinceBeat) {
+            write(std::make_shared<std::string>(":\n\n"));
+        }
+        wroteSinceBeat = false;
+    }
+
+  private:
+    using Parser = http::request_parser<http::string_body>;
+
+    void readRequest() {
+        parser.emplace();
+        parser->header_limit(kMaxHeaderBytes);
+        parser->body_limit(kMaxKeyBody);
+        // The whole request, not each read: a client that trickles bytes is cut off too.
+        stream.expires_after(state.options.deadline);
+        http::async_read(
+            stream, buffer, *parser,
+            [self = shared_from_this()](error_code ec, std::size_t) { self->onRequest(ec); });
+    }
+
+    void onRequest(error_code ec) {
+        if (state.stopping) {
+            return;
+        }
+        if (ec == http::error::body_limit) {
+            answer(413, "too large\n", false);
+            return;
+        }
+        if (ec == http::error::header_limit || ec == http::error::buffer_overflow) {
+            answer(431, "headers too large\n", false);
+            return;
+        }
+        if (ec == http::error::end_of_stream || ec == beast::error::timeout ||
+            ec == asio::error::operation_aborted || ec == asio::error::connection_reset ||
+            ec == asio::error::eof) {
+            return;  // the client went away or took too long: just close
+        }
+        if (ec) {
+            answer(400, "bad request\n", false);
+            return;
+        }
+        const auto& req = parser->get();
+        if (static_cast<std::size_t>(std::distance(req.begin(), req.end())) > kMaxHeaderLines) {
+            answer(431, "too many headers\n", false);
+            return;
+        }
+        handle(req);
+    }
+
+    void handle(const http::request<http::string_body>& req) {
+        const bool keepAlive = req.keep_alive();
+        std::string_view target(req.target().data(), req.target().size());
+        std::size_t question = target.find('?');
+        std::string_view path = target.substr(0, question);
+        std::string_view query =
+            question == std::string_view::npos ? std::string_view() : target.substr(question + 1);
+        std::string_view host(req[http::field::host].data(), req[http::field::host].size());
+        auto origin = req.find(http::field::origin);
+        if (!state.allowedHost(host) ||
+            (origin != req.end() &&
+             std::string_view(origin->value().data(), origin->value().size()) !=
+                 "http://" + std::string(host))) {
+            answer(403, "not from this address\n", keepAlive);
+            return;
+        }
+        const bool isGet = req.method() == http::verb::get || req.method() == http::verb::head;
+        if (path == "/events" || path == "/key") {
+            if (int refusal = pairingRefusal(req, query); refusal != 0) {
+                answer(refusal,
+                       refusal == 401 ? "open the pairing address printed by tavisk-cdu first\n"
+                                      : "wrong pairing key\n",
+                       keepAlive);
+                return;
+            }
+            if (path == "/events" && req.method() == http::verb::get) {
+                becomeStream();
+            } else if (path == "/key" && req.method() == http::verb::post) {
+                key(req.body(), keepAlive);
+            } else {
+                answer(405, "method not allowed\n", keepAlive);
+            }
+            return;
+        }
+        if (!isGet) {
+            answer(405, "method not allowed\n", keepAlive);
+            return;
+        }
+        if (path == "/" && queryValue(query, "pair")) {
+            pair(*queryValue(query, "pair"), keepAlive);
+            return;
+        }
+        // Only the compiled-in assets: no path reaches a file.
+        const WebAsset* asset = findWebAsset(path);
+        if (asset == nullptr) {
+            answer(404, "not found\n", keepAlive);
+            return;
+        }
+        std::string_view body = path == "/" ? std::string_view(state.page) : asset->text();
+        const bool head = req.method() == http::verb::head;
+        std::string text = "HTTP/1.1 200 OK\r\nContent-Type: " + std::string(asset->contentType) +
+                           "\r\nContent-Length: " + std::to_string(body.size()) +
+                           "\r\nCache-Control: no-cache\r\n" + kSecurityHeaders +
+                           (keepAlive ? "" : "Connection: close\r\n") + "\r\n";
+        if (!head) {
+            text += body;
+        }
+        send(std::move(text), keepAlive);
+    }
+
+    // 0 when the request may go on; 401 without a key, 403 with a wrong one.
+    int pairingRefusal(const http::request<http::string_body>& req, std::string_view query) const {
+        const std::string& key = state.options.pairKey;
+        if (key.empty()) {
+            return 0;
+        }
+        std::optional<std::string_view> given = queryValue(query, "pair");
+        if (!given) {
+            auto cookie = req.find(http::field::cookie);
+            if (cookie != req.end()) {
+                given = cookieValue(
+                    std::string_view(cookie->value().data(), cookie->value().size()), kPairCookie);
+            }
+        }
+        if (!given) {
+            return 401;
+        }
+        return sameKey(*given, key) ? 0 : 403;
+    }
+
+    // The pairing address: the key becomes a cookie and the browser goes on to the plain page,
+    // so the key leaves the address bar and the history.
+    void pair(std::string_view given, bool keepAlive) {
+        const std::string& key = state.options.pairKey;
+        if (key.empty() || !sameKey(given, key)) {
+            answer(key.empty() ? 404 : 403, key.empty() ? "not found\n" : "wrong pairing key\n",
+                   keepAlive);
+            return;
+        }
+        std::string text =
+            "HTTP/1.1 303 See Other\r\nLocation: /\r\nContent-Length: 0\r\n"
+            "Cache-Control: no-store\r\nSet-Cookie: " +
+            std::string(kPairCookie) + "=" + key + "; Path=/; HttpOnly; SameSite=Strict\r\n" +
+            kSecurityHeaders + (keepAlive ? "" : "Connection: close\r\n") + "\r\n";
+        send(std::move(text), keepAlive);
+    }
+
+    void key(const std::string& word, bool keepAlive) {
+        if (!isKeyWord(state.look, word)) {
+            answer(400,
+                   state.look == Look::Airbus ? "not a key of the Airbus CDU\n"
+                                              : "not a key of the Boeing CDU\n",
+                   keepAlive);
+            return;
+        }
+        switch (state.sink(word)) {
+            case KeyResult::Queued:
+                send(std::string("HTTP/1.1 204 No Content\r\nCache-Control: no-store\r\n") +
+                         kSecurityHeaders + (keepAlive ? "" : "Connection: close\r\n") + "\r\n",
+                     keepAlive);
+                return;
+            case KeyResult::NoGauge:
+                answer(503, "the gauge is not connected\n", keepAlive);
+                return;
+            case KeyResult::Busy:
+                answer(503, "too many keys waiting\n", keepAlive);
+                return;
+        }
+    }
+
+    void answer(int status, const char* reason, bool keepAlive) {
+        const char* phrase = status == 400   ? "Bad Request"
+                             : status == 401 ? "Unauthorized"
+                             : status == 403 ? "Forbidden"
+                             : status == 404 ? "Not Found"
+                             : status == 405 ? "Method Not Allowed"
+                             : status == 413 ? "Payload Too Large"
+                             : status == 431 ? "Request Header Fields Too Large"
+                                             : "Service Unavailable";
+        std::string body(reason);
+        send("HTTP/1.1 " + std::to_string(status) + " " + phrase +
+                 "\r\nContent-Type: text/plain; charset=utf-8\r\nContent-Length: " +
+                 std::to_string(body.size()) + "\r\nCache-Control: no-store\r\n" +
+                 kSecurityHeaders + (keepAlive ? "" : "Connection: close\r\n") + "\r\n" + body,
+             keepAlive);
+    }
+
+    // Writes a whole answer under the deadline, then reads the next request or closes.
+    void send(std::string text, bool keepAlive) {
+        auto bytes = std::make_shared<std::string>(std::move(text));
+        stream.expires_after(state.options.deadline);
+        asio::async_write(
+            stream, asio::buffer(*bytes),
+            [self = shared_from_this(), bytes, keepAlive](error_code ec, std::size_t) {
+                if (ec || self->state.stopping) {
+                    self->close();
+                } else if (!keepAlive) {
+                    self->linger();
+                } else {
+                    self->readRequest();
+                }
+            });
+    }
+
+    // Our side is done: drop what the client still sends, bounded in bytes and time, then
+    // close.
+    void linger() {
+        error_code ignored;
+        stream.socket().shutdown(tcp::socket::shutdown_send, ignored);
+        stream.expires_after(kLinger);
+        drain();
+    }
+
+    void drain() {
+        stream.async_read_some(
+            asio::buffer(probe), [self = shared_from_this()](error_code ec, std::size_t n) {
+                self->drained += n;
+                if (ec || self->drained > kMaxLingerBytes || self->state.stopping) {
+                    self->close();
+                } else {
+                    self->drain();
+                }
+            });
+    }
+
+    void close() {
+        error_code ignored;
+        stream.socket().shutdown(tcp::socket::shutdown_both, ignored);
+        stream.socket().close(ignored);
+    }
+
+    void becomeStream() {
+        if (state.streams.size() >= state.options.maxStreams) {
+            answer(503, "too many browsers\n", false);
+            return;
+        }
+        isStream = true;
+        state.streams.insert(this);
+        // From here the socket is used directly: the stream's writes keep their own deadline.
+        stream.expires_never();
+        auto head = std::make_shared<std::string>(
+            std::string("HTTP/1.1 200 OK\r\nContent-Type: text/event-stream\r\n"
+                        "Cache-Control: no-store\r\nConnection: close\r\n") +
+            kSecurityHeaders + "\r\n");
+        *head += changes();
+        write(std::move(head));
+        watchForClose();
+    }
+
+    // What this browser has not seen yet: only the newest page, so one that fell behind skips
+    // the pages between.
+    std::string changes() {
+        WebServer::State::Snapshot now = state.snapshot();
+        std::string out;
+        if (shownGauge < 0) {
+            out = "retry: 1000\n\n";
+        }
+        if (static_cast<int>(now.gauge) != shownGauge) {
+            shownGauge = now.gauge;
+            out +=
+                now.gauge ? "event: gauge\ndata: connected\n\n" : "event: gauge\ndata: waiting\n\n";
+        }
+        if (now.pageVersion != shownPage && now.pageEvent) {
+            shownPage = now.pageVersion;
+            out += *now.pageEvent;
+        }
+        return out;
+    }
+
+    void writeChanges() {
+        std::string out = changes();
+        if (!out.empty()) {
+            write(std::make_shared<std::string>(std::move(out)));
+        } else if (state.stopping) {
+            close();
+        }
+    }
+
+    void write(std::shared_ptr<std::string> bytes) {
+        writing = true;
+        wroteSinceBeat = true;
+        // A browser that stops reading is let go once a write has waited the deadline.
+        writeTimer.expires_after(state.options.deadline);
+        writeTimer.async_wait([weak = weak_from_this()](error_code ec) {
+            auto self = weak.lock();
+            if (!ec && self) {
+                self->close();
+            }
+        });
+        asio::async_write(stream.socket(), asio::buffer(*bytes),
+                          [self = shared_from_this(), bytes](error_code ec, std::size_t) {
+                              self->writing = false;
+                              self->writeTimer.cancel();
+                              if (ec) {
+                                  self->close();
+                                  return;
+                              }
+                              // What changed during the write goes next; at a stop, the
+                              // stream ends once it is out.
+                              self->writeChanges();
+                          });
+    }
+
+    // A browser sends nothing on its stream: any read that returns means it went away.
+    void watchForClose() {
+        stream.socket().async_read_some(asio::buffer(probe),
+                                        [self = shared_from_this()](error_code ec, std::size_t) {
+                                            if (ec) {
+                                                self->close();
+                                            } else {
+                                                self->watchForClose();
+                                            }
+                                        });
+    }
+
+    std::shared_ptr<WebServer::State> server;  // the server outlives its sessions
+    WebServer::State& state;
+    beast::tcp_stream stream;
+    beast::flat_buffer buffer{kMaxHeaderBytes + 1024};
+    std::optional<Parser> parser;
+    asio::steady_timer writeTimer;
+    char probe[4096];
+    std::size_t drained = 0;
+    bool isStream = false;
+    bool writing = false;
+    bool wroteSinceBeat = false;
+    uint64_t shownPage = 0;
+    int shownGauge = -1;
+};
+
+void WebServer::State::accept(const std::shared_ptr<State>& self) {
+    acceptor.async_accept([this, self](error_code ec, tcp::socket socket) {
+        if (stopping || !acceptor.is_open()) {
+            return;
+        }
+        if (ec) {
+            // Out of descriptors or the like: try again shortly instead of spinning.
+            auto retry = std::make_shared<asio::steady_timer>(io, std::chrono::milliseconds(100));
+            retry->async_wait([this, self, retry](error_code) {
+                if (!stopping) {
+                    accept(self);
+                }
+            });
+            return;
+        }
+        if (sessions.size() >= options.maxConnections) {
+            refuse(std::move(socket));
+        } else {
+            error_code ignored;
+            socket.set_option(tcp::no_delay(true), ignored);
+            std::make_shared<WebSession>(std::move(socket), self)->start();
+        }
+        accept(self);
+    });
+}
+
+// Past the cap: a short 503 that fits any empty socket buffer, sent without waiting, then what
+// the client still sends is dropped for a moment so that the close does not reset the answer.
+void WebServer::State::refuse(tcp::socket socket) {
+    static const std::string kBusy =
+        "HTTP/1.1 503 Service Unavailable\r\nContent-Type: text/plain; charset=utf-8\r\n"
+        "Content-Length: 21\r\nConnection: close\r\n\r\ntoo many connections\n";
+    error_code ignored;
+    socket.non_blocking(true, ignored);
+    socket.write_some(asio::buffer(kBusy), ignored);
+    socket.shutdown(tcp::socket::shutdown_send, ignored);
+    if (refusing >= kMaxRefusals) {
+        socket.close(ignored);
+        return;
+    }
+    ++refusing;
+    std::make_shared<Refusal>(std::move(socket), io, refusing)->start();
+}
+
+void WebServer::State::postFlush(const std::shared_ptr<State>& self) {
+    {
+        std::lock_guard<std::mutex> lock(m);
+        if (flushPosted) {
+            return;
+        }
+        flushPosted = true;
+    }
+    asio::post(io, [self] { self->flush(); });
+}
+
+void WebServer::State::flush() {
+    {
+        std::lock_guard<std::mutex> lock(m);
+        flushPosted = false;
+    }
+    // A session may end while told: walk a copy.
+    std::vector<WebSession*> now(streams.begin(), streams.end());
+    for (WebSession* s : now) {
+        if (streams.count(s) != 0) {
+            s->changed();
+        }
+    }
+}
+
+void WebServer::State::beat(const std::shared_ptr<State>& self) {
+    heartbeat.expires_after(kHeartbeat);
+    heartbeat.async_wait([this, self](error_code ec) {
+        if (ec || stopping) {
+            return;
+        }
+        std::vector<WebSession*> now(streams.begin(), streams.end());
+        for (WebSession* s : now) {
+            if (streams.count(s) != 0) {
+                s->beat();
+            }
+        }
+        beat(self);
+    });
+}
+
+void WebServer::State::stopAll() {
+    stopping = true;
+    error_code ignored;
+    acceptor.close(ignored);
+    heartbeat.cancel();
+    std::vector<WebSession*> now(sessions.begin(), sessions.end());
+    for (WebSession* s : now) {
+        if (sessions.count(s) != 0) {
+            s->stopping();
+        }
+    }
+    if (sessions.empty()) {
+        return;
+    }
+    // Never wait long on a browser that does not read.
+    stopTimer.expires_after(kStopGrace);
+    stopTimer.async_wait([this](error_code ec) {
+        if (!ec) {
+            io.stop();
+        }
+    });
+}
+
+void WebServer::State::sessionEnded(WebSession* session) {
+    sessions.erase(session);
+    streams.erase(session);
+    if (stopping && sessions.empty()) {
+        stopTimer.cancel();
+    }
+}
+
+WebServer::WebServer(Look look, KeySink sink, WebOptions options)
+    : state(std::make_shared<State>(look, std::move(sink), std::move(options))) {
     const WebAsset* index = findWebAsset("/");
     if (index != nullptr) {
         state->page = std::string(index->text());
@@ -197,64 +683,52 @@ WebServer::~WebServer() {
 bool WebServer::start(const WebAddress& address, std::string& error) {
     State& s = *state;
     s.loopbackOnly = isLoopbackHost(address.host);
-    s.server.new_task_queue = [] { return new httplib::ThreadPool(kMaxStreams + kRequestThreads); };
-    s.server.set_payload_max_length(kMaxKeyBody);
-    s.server.set_keep_alive_timeout(2);
-    s.server.set_read_timeout(2, 0);
-    s.server.set_write_timeout(2, 0);
-    s.server.set_tcp_nodelay(true);
-    s.server.set_default_headers({
-        {"Cache-Control", "no-cache"},
-        {"X-Content-Type-Options", "nosniff"},
-        {"X-Frame-Options", "DENY"},
-        {"Content-Security-Policy",
-         "default-src 'self'; img-src 'self' data:; frame-ancestors 'none'; form-action 'none'"},
-    });
-    std::weak_ptr<State> weak = state;
-    s.server.set_pre_routing_handler([weak](const httplib::Request& req, httplib::Response& res) {
-        auto self = weak.lock();
-        if (self && self->allowed(req)) {
-            return httplib::Server::HandlerResponse::Unhandled;
-        }
-        refuse(res, 403, "not from this address\n");
-        return httplib::Server::HandlerResponse::Handled;
-    });
-    s.server.Get(".*", [weak](const httplib::Request& req, httplib::Response& res) {
-        if (auto self = weak.lock()) {
-            self->get(self, req, res);
-        }
-    });
-    s.server.Post("/key", [weak](const httplib::Request& req, httplib::Response& res) {
-        if (auto self = weak.lock()) {
-            self->key(req, res);
-        }
-    });
-
-    int port = address.port;
-    if (port == 0) {
-        port = s.server.bind_to_any_port(address.host);
-    } else if (!s.server.bind_to_port(address.host, port)) {
-        port = -1;
-    }
-    if (port <= 0) {
-        error = "cannot listen on " + address.host + ":" + std::to_string(address.port);
+    const std::string where = address.host + ":" + std::to_string(address.port);
+    if (!s.loopbackOnly && s.options.pairKey.empty()) {
+        error = "no pairing key for the web CDU on " + where;
         return false;
     }
-    s.port = static_cast<uint16_t>(port);
+    error_code ec;
+    tcp::resolver resolver(s.io);
+    auto endpoints = resolver.resolve(tcp::v4(), address.host, std::to_string(address.port),
+                                      tcp::resolver::passive | tcp::resolver::numeric_service, ec);
+    if (ec || endpoints.empty()) {
+        error = "cannot listen on " + where + " (" + ec.message() + ")";
+        return false;
+    }
+    tcp::endpoint endpoint = endpoints.begin()->endpoint();
+    s.acceptor.open(endpoint.protocol(), ec);
+#ifndef _WIN32
+    // On Windows this option would let another program take the port from under us.
+    if (!ec) {
+        s.acceptor.set_option(asio::socket_base::reuse_address(true), ec);
+    }
+#endif
+    if (!ec) {
+        s.acceptor.bind(endpoint, ec);
+    }
+    if (!ec) {
+        s.acceptor.listen(asio::socket_base::max_listen_connections, ec);
+    }
+    if (ec) {
+        error = "cannot listen on " + where + " (" + ec.message() + ")";
+        error_code ignored;
+        s.acceptor.close(ignored);
+        return false;
+    }
+    s.port = s.acceptor.local_endpoint(ec).port();
+    s.accept(state);
+    s.beat(state);
     s.thread = std::thread([self = state] {
-        self->server.listen_after_bind();
-        self->listenEnded = true;
+        // A fault in a handler must not take the program down: the server goes on.
+        for (;;) {
+            try {
+                self->io.run();
+                return;
+            } catch (const std::exception&) {
+            }
+        }
     });
-    // A stop before the server runs would not reach it: return once it does.
-    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (!s.server.is_running() && !s.listenEnded && std::chrono::steady_clock::now() < until) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    if (!s.server.is_running()) {
-        error = "the web server did not start on " + address.host + ":" + std::to_string(port);
-        stop();
-        return false;
-    }
     return true;
 }
 
@@ -263,17 +737,23 @@ uint16_t WebServer::port() const {
 }
 
 void WebServer::stop() {
-    std::unique_lock<std::mutex> lock(state->m);
-    state->stopping = true;
-    state->changed.notify_all();
-    // The server's stop ends the streams at once: let each write its last change first (the
-    // gauge's hang-up), but never wait long on a browser that does not read.
-    state->changed.wait_for(lock, kStopGrace, [this] { return state->streams == 0; });
-    lock.unlock();
-    state->server.stop();
-    if (state->thread.joinable()) {
-        state->thread.join();
+    if (!state->thread.joinable()) {
+        return;
     }
+    asio::post(state->io, [self = state] { self->stopAll(); });
+    state->thread.join();
+    // Sessions the grace left behind: closed, their handlers run out, and with them every
+    // reference they hold to the server.
+    state->io.restart();
+    asio::post(state->io, [self = state] {
+        std::vector<WebSession*> now(self->sessions.begin(), self->sessions.end());
+        for (WebSession* s : now) {
+            if (self->sessions.count(s) != 0) {
+                s->abort();
+            }
+        }
+    });
+    state->io.run();
 }
 
 void WebServer::showPage(std::string_view message) {
@@ -281,13 +761,14 @@ void WebServer::showPage(std::string_view message) {
     if (!parsePage(message, state->look, view)) {
         return;
     }
-    std::string event = "event: page\ndata: " + gridJson(layoutScreen(view, state->look)) + "\n\n";
+    auto event = std::make_shared<const std::string>(
+        "event: page\ndata: " + gridJson(layoutScreen(view, state->look)) + "\n\n");
     {
         std::lock_guard<std::mutex> lock(state->m);
-        state->pageEvent.swap(event);
+        state->pageEvent = std::move(event);
         ++state->pageVersion;
     }
-    state->changed.notify_all();
+    state->postFlush(state);
 }
 
 void WebServer::gaugeConnected(bool connected) {
@@ -295,7 +776,7 @@ void WebServer::gaugeConnected(bool connected) {
         std::lock_guard<std::mutex> lock(state->m);
         state->gauge = connected;
     }
-    state->changed.notify_all();
+    state->postFlush(state);
 }
 
 }  // namespace cdu

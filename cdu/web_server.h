@@ -1,12 +1,16 @@
-// The web face of the CDU stand-in: serves the CDU page of one look, streams every page
-// message of the gauge to the browsers as server-sent events and takes the keys they press.
+// The web face of the CDU server: serves the CDU page of one look, streams every page message
+// of the gauge to the browsers as server-sent events and takes the keys they press. One thread
+// runs every connection as an asynchronous state machine: no client holds a thread.
 #pragma once
 
+#include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "cdu/page_view.h"
 #include "cdu/web_address.h"
@@ -16,17 +20,31 @@ namespace cdu {
 // What became of a key word a browser sent.
 enum class KeyResult { Queued, NoGauge, Busy };
 
+struct WebOptions {
+    // Needed by every key and event request once the server listens beyond loopback; a
+    // browser presents it once as /?pair=KEY and keeps it as a cookie.
+    std::string pairKey;
+    // Host names besides the loopback ones a browser may reach the server by (the machine's own
+    // addresses) once it listens beyond loopback.
+    std::vector<std::string> ownHosts;
+    std::size_t maxConnections = 512;
+    std::size_t maxStreams = 32;
+    // A whole request (and each write of an event stream) must be done within this time.
+    std::chrono::milliseconds deadline{5000};
+};
+
 class WebServer {
   public:
-    // Called from the server's threads with a word of the look's vocabulary; must not block.
+    // Called on the server's thread with a word of the look's vocabulary; must not block.
     using KeySink = std::function<KeyResult(const std::string& word)>;
 
-    WebServer(Look look, KeySink sink);
+    WebServer(Look look, KeySink sink, WebOptions options = {});
     ~WebServer();
     WebServer(const WebServer&) = delete;
     WebServer& operator=(const WebServer&) = delete;
 
-    // Binds and serves in threads of its own; false with the reason when it cannot.
+    // Binds and serves on a thread of its own; false with the reason when it cannot. Beyond
+    // loopback it refuses to start without a pairing key.
     bool start(const WebAddress& address, std::string& error);
     // The port in use once started.
     uint16_t port() const;
@@ -39,6 +57,7 @@ class WebServer {
     void gaugeConnected(bool connected);
 
   private:
+    friend class WebSession;
     struct State;
     std::shared_ptr<State> state;
 };

@@ -9,7 +9,7 @@ packages=(
     g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 mingw-w64-x86-64-dev
     wine wine64
     libgtk-3-dev xvfb xauth
-    libcpp-httplib-dev
+    libboost1.81-dev
     chromium chromium-driver python3-selenium fonts-dejavu-core
 )
 

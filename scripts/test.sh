@@ -49,6 +49,10 @@ say "mingw-x64: cross build, and its suites as Windows programs under Wine"
 cmake --preset mingw-x64 > /dev/null
 cmake --build --preset mingw-x64
 ctest --preset mingw-x64 || failed "mingw-x64 tests under Wine"
+# The same latency with tavisk-cdu.exe and the gauge DLL under Wine.
+for latency in build/mingw-x64/tests/cdu/browser_wine_*/latency.txt; do
+    if [ -f "$latency" ]; then echo "under Wine: $(cat "$latency")"; fi
+done
 
 say "mingw-i686: cross build of the real target"
 cmake --preset mingw-i686 > /dev/null

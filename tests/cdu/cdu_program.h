@@ -99,6 +99,9 @@ class CduProgram {
     // The port of the web CDU once the program has said where it serves it, or -1.
     int webPort() const { return portAfter("web CDU on http://127.0.0.1:", '/'); }
 
+    // The program's resident memory in bytes, or -1.
+    long long residentBytes() const { return program.residentBytes(); }
+
     // Something came from the program within the time.
     bool anythingWithin(int timeoutMs) { return platform::waitReadable(client, timeoutMs); }
 

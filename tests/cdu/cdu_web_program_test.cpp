@@ -1,13 +1,18 @@
 // tavisk-cdu --web as a program, the test playing both the gauge and the browsers: pages of the
 // gauge reach the browsers, keys of the browsers reach the gauge, and refused ones never do.
 #include <gtest/gtest.h>
-#include <httplib.h>
 
+#include <algorithm>
+#include <chrono>
+#include <memory>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "platform/net.h"
 #include "tests/cdu/cdu_program.h"
-#include "tests/cdu/event_stream.h"
+#include "tests/cdu/hostile_clients.h"
+#include "tests/cdu/http_client.h"
 
 namespace {
 
@@ -26,10 +31,7 @@ std::string airbusPage(const std::string& title) {
 }
 
 int post(int port, const std::string& body) {
-    httplib::Client client("127.0.0.1", port);
-    client.set_read_timeout(std::chrono::seconds(20));
-    auto answer = client.Post("/key", body, "text/plain");
-    return answer ? answer->status : -1;
+    return cdutest::post(port, body).status;
 }
 
 TEST(CduWebProgram, BrowsersShowTheGaugesPagesAndSendItsKeys) {
@@ -69,23 +71,101 @@ TEST(CduWebProgram, BrowsersShowTheGaugesPagesAndSendItsKeys) {
     EXPECT_EQ(cdu.status, 0);
 }
 
-TEST(CduWebProgram, ListensOnLoopbackAndWarnsOfAnyOtherAddress) {
+TEST(CduWebProgram, BeyondLoopbackPrintsPairingAddresses) {
     {
         CduProgram cdu({"--exit-after", "0.5", "--web", "0"}, CduProgram::Input::Empty);
         EXPECT_GT(cdu.webPort(), 0) << cdu.errorText();
         cdu.finish();
         EXPECT_EQ(cdu.status, 0);
-        EXPECT_EQ(cdu.errorText().find("warning"), std::string::npos) << cdu.errorText();
+        EXPECT_EQ(cdu.errorText().find("pair"), std::string::npos) << cdu.errorText();
     }
-    {
-        CduProgram cdu({"--exit-after", "0.5", "--web", "0.0.0.0:0"}, CduProgram::Input::Empty);
-        cdu.finish();
-        EXPECT_EQ(cdu.status, 0);
-        EXPECT_NE(cdu.errorText().find("tavisk-cdu: warning: the web CDU listens on 0.0.0.0: "
-                                       "anyone on that network can press the keys\n"),
-                  std::string::npos)
-            << cdu.errorText();
+    // It ends when the test, as the gauge, hangs up.
+    CduProgram cdu({"--once", "--exit-after", "120", "--web", "0.0.0.0:0"},
+                   CduProgram::Input::Empty);
+    ASSERT_TRUE(cdu.connect());
+    // Loopback is among the machine's addresses: its line comes last.
+    int web = cdu.portAfter("web CDU on http://127.0.0.1:", '\n');
+    ASSERT_GT(web, 0) << cdu.errorText();
+    std::string text = cdu.errorText();
+    std::string marker = "web CDU on http://127.0.0.1:" + std::to_string(web) + "/?pair=";
+    std::size_t at = text.find(marker);
+    ASSERT_NE(at, std::string::npos) << text;
+    std::string key = text.substr(at + marker.size(), 32);
+    EXPECT_EQ(key.find_first_not_of("0123456789abcdef"), std::string::npos) << text;
+    EXPECT_EQ(text.find("anyone on that network"), std::string::npos) << text;
+
+    // Without the key the keys are refused; the pairing address gives the cookie that works.
+    EXPECT_EQ(post(web, "A"), 401);
+    cdutest::HttpAnswer paired = cdutest::httpRequest(web, "GET", "/?pair=" + key);
+    EXPECT_EQ(paired.status, 303);
+    std::string cookie = paired.header("Set-Cookie");
+    cookie = cookie.substr(0, cookie.find(';'));
+    EXPECT_EQ(cdutest::post(web, "A", {{"Cookie", cookie}}).status, 204);
+    EXPECT_EQ(cdu.keys(1), std::string("btnA_A\0", 7));
+    cdu.hangUp();
+    cdu.finish();
+    EXPECT_EQ(cdu.status, 0);
+}
+
+// Started from a script, a shortcut or a service, the input is closed from the start: the web
+// CDU stays until its time is up.
+TEST(CduWebProgram, AClosedInputDoesNotEndTheWebCdu) {
+    auto started = std::chrono::steady_clock::now();
+    CduProgram cdu({"--exit-after", "2", "--web", "0"}, CduProgram::Input::Closed);
+    int web = cdu.webPort();
+    ASSERT_GT(web, 0) << cdu.errorText();
+    cdu.finish();
+    EXPECT_EQ(cdu.status, 0);
+    EXPECT_GE(std::chrono::steady_clock::now() - started, std::chrono::seconds(2));
+}
+
+// The server's memory under every hostile client: they are refused without the server growing.
+TEST(CduWebProgram, MemoryStaysFlatUnderHostileClients) {
+    CduProgram cdu({"--once", "--exit-after", "300", "--web", "0"}, CduProgram::Input::Empty);
+    int web = cdu.webPort();
+    ASSERT_GT(web, 0) << cdu.errorText();
+    ASSERT_TRUE(cdu.connect());  // its hang-up ends the program
+    // Every refused connection is gone once a page is served again.
+    auto servedAgain = [web] {
+        auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (std::chrono::steady_clock::now() < until) {
+            if (cdutest::httpRequest(web, "GET", "/").status == 200) {
+                return true;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        return false;
+    };
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_EQ(cdutest::httpRequest(web, "GET", "/").status, 200);
     }
+    long long before = cdu.residentBytes();
+    ASSERT_GT(before, 0);
+    for (int round = 0; round < 2; ++round) {
+        for (const cdutest::Attack& a : cdutest::hostileClients(web)) {
+            int status = cdutest::attack(web, a);
+            EXPECT_NE(std::find(a.answers.begin(), a.answers.end(), status), a.answers.end())
+                << a.name << ": " << status;
+        }
+        // Half-sent requests and more connections than the cap, all at once.
+        std::vector<std::unique_ptr<cdutest::RawConnection>> held;
+        for (int i = 0; i < 600; ++i) {
+            held.push_back(std::make_unique<cdutest::RawConnection>(web));
+            held.back()->send("GET / HTTP/1.1\r\nHost: 127.0.0.1\r\nX-Slow: " +
+                              std::string(8000, 'x'));
+        }
+        // Past the cap a 503, unless the deadline let earlier ones go while these connected (a
+        // slow machine): the cap's answer has its own test with a deadline that cannot pass.
+        int last = cdutest::parseAnswer(held.back()->readUntil("\r\n\r\n")).status;
+        EXPECT_TRUE(last == 503 || last == -1) << last;
+        held.clear();
+        ASSERT_TRUE(servedAgain());
+    }
+    long long after = cdu.residentBytes();
+    EXPECT_LT(after - before, 16LL * 1024 * 1024) << before << " -> " << after;
+    cdu.hangUp();
+    cdu.finish();
+    EXPECT_EQ(cdu.status, 0);
 }
 
 TEST(CduWebProgram, EndsWithAnErrorWhenItsWebPortIsTaken) {

@@ -1,8 +1,8 @@
-// The web CDU's server in this process, reached with the HTTP library's client and with raw
-// sockets: the key endpoint's vocabulary and limits, what it serves, the event stream.
+// The web CDU's server in this process, reached over plain sockets: the key endpoint's
+// vocabulary and limits, what it serves, the event stream, pairing, and hostile clients.
 #include <gtest/gtest.h>
-#include <httplib.h>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <memory>
@@ -11,10 +11,13 @@
 #include <thread>
 #include <vector>
 
+#include "cdu/web_assets.h"
+#include "cdu/web_pairing.h"
 #include "cdu/web_server.h"
+#include "cdu/web_setup.h"
 #include "platform/net.h"
-#include "tests/cdu/cdu_program.h"
-#include "tests/cdu/event_stream.h"
+#include "tests/cdu/hostile_clients.h"
+#include "tests/cdu/http_client.h"
 
 namespace {
 
@@ -22,6 +25,9 @@ using namespace std::chrono_literals;
 using cdu::KeyResult;
 using cdu::Look;
 using cdutest::EventStream;
+using cdutest::Headers;
+using cdutest::HttpAnswer;
+using cdutest::RawConnection;
 
 std::string repeat(const std::string& s, int n) {
     std::string out;
@@ -35,30 +41,33 @@ std::string airbusPage(const std::string& title) {
     return "PAGE:" + title + ":::" + repeat(":#00FF00!", 12) + repeat(":#FFFFFF!", 12);
 }
 
+int streamStatus(int port, const Headers& headers);
+
 // A server of one look whose key sink records the words and answers as told.
 class WebCdu {
   public:
-    explicit WebCdu(Look look, const std::string& host = "127.0.0.1")
-        : server(look, [this](const std::string& word) {
-              std::lock_guard<std::mutex> lock(m);
-              words.push_back(word);
-              return answer;
-          }) {
+    explicit WebCdu(Look look, const std::string& host = "127.0.0.1", cdu::WebOptions options = {})
+        : server(
+              look,
+              [this](const std::string& word) {
+                  std::lock_guard<std::mutex> lock(m);
+                  words.push_back(word);
+                  return answer;
+              },
+              std::move(options)) {
         std::string error;
         started = server.start({host, 0}, error);
         EXPECT_TRUE(started) << error;
     }
 
-    std::unique_ptr<httplib::Client> client() {
-        auto c = std::make_unique<httplib::Client>("127.0.0.1", server.port());
-        c->set_connection_timeout(20s);
-        c->set_read_timeout(20s);
-        return c;
+    int port() const { return server.port(); }
+
+    HttpAnswer get(const std::string& target, const Headers& headers = {}) {
+        return cdutest::httpRequest(port(), "GET", target, headers);
     }
 
-    int post(const std::string& body, const httplib::Headers& headers = {}) {
-        auto result = client()->Post("/key", headers, body, "text/plain");
-        return result ? result->status : -1;
+    int post(const std::string& body, const Headers& headers = {}) {
+        return cdutest::post(port(), body, headers).status;
     }
 
     std::vector<std::string> received() {
@@ -78,44 +87,6 @@ class WebCdu {
     std::mutex m;
     std::vector<std::string> words;
     KeyResult answer = KeyResult::Queued;
-};
-
-// One connection of raw bytes, for requests the library's client would not send.
-class RawConnection {
-  public:
-    explicit RawConnection(uint16_t port) {
-        uint32_t loopback = 0;
-        socket = platform::openTcpSocket();
-        connected = platform::resolveIpv4("127.0.0.1", loopback) &&
-                    platform::connectIpv4(socket, loopback, port);
-    }
-    ~RawConnection() { close(); }
-
-    void close() {
-        if (socket != platform::kInvalidSocket) {
-            platform::closeSocket(socket);
-            socket = platform::kInvalidSocket;
-        }
-    }
-
-    bool send(const std::string& bytes) {
-        return platform::sendBytes(socket, bytes.data(), bytes.size()) ==
-               static_cast<long>(bytes.size());
-    }
-
-    // Reads until the text holds `part` or the peer closes, for up to 20 s.
-    std::string readUntil(const std::string& part) {
-        cdutest::receiveUntil(socket, text, [&part](const std::string& received) {
-            return received.find(part) != std::string::npos;
-        });
-        return text;
-    }
-
-    bool connected = false;
-
-  private:
-    platform::SocketHandle socket = platform::kInvalidSocket;
-    std::string text;
 };
 
 TEST(CduWebAddress, ReadsAddressAndPort) {
@@ -196,109 +167,181 @@ TEST(CduWebServer, SendsOnlyTheKeyWordsOfItsLook) {
     }
 }
 
-TEST(CduWebServer, RefusesOversizedAndMalformedRequests) {
-    WebCdu web(Look::Airbus);
-    ASSERT_TRUE(web.started);
-    EXPECT_EQ(web.post(std::string(65, 'A')), 413);
-    EXPECT_EQ(web.post(std::string(200000, 'A')), 413);
-
-    const std::string malformed[] = {
-        "NOT HTTP AT ALL\r\n\r\n",
-        "POST /key HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: 999999999999\r\n\r\nA",
-        "GET /" + std::string(10000, 'a') + " HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n",
-        "GET / HTTP/1.1\r\nHost: 127.0.0.1\r\nX-Long: " + std::string(10000, 'x') + "\r\n\r\n",
-    };
-    for (const std::string& request : malformed) {
-        RawConnection raw(web.server.port());
-        ASSERT_TRUE(raw.connected);
-        raw.send(request);
-        std::string answer = raw.readUntil("\r\n\r\n");
-        // Either a 4xx or a closed connection: never a page, never a key.
-        if (!answer.empty()) {
-            EXPECT_EQ(answer.substr(0, 10), "HTTP/1.1 4") << request.substr(0, 60);
-        }
-    }
-    EXPECT_TRUE(web.received().empty());
-}
-
 TEST(CduWebServer, ServesOnlyThePageAndItsOwnAssets) {
     WebCdu web(Look::Boeing);
     ASSERT_TRUE(web.started);
-    auto client = web.client();
-    auto page = client->Get("/");
-    ASSERT_TRUE(page);
-    EXPECT_EQ(page->status, 200);
-    EXPECT_EQ(page->get_header_value("Content-Type"), "text/html; charset=utf-8");
-    EXPECT_NE(page->body.find("data-look=\"boeing\""), std::string::npos);
-    EXPECT_NE(page->body.find("cdu.js"), std::string::npos);
+    HttpAnswer page = web.get("/");
+    EXPECT_EQ(page.status, 200);
+    EXPECT_EQ(page.header("Content-Type"), "text/html; charset=utf-8");
+    EXPECT_NE(page.body.find("data-look=\"boeing\""), std::string::npos);
+    EXPECT_NE(page.body.find("cdu.js"), std::string::npos);
+    EXPECT_NE(page.header("Content-Security-Policy").find("default-src 'self'"), std::string::npos);
+    // Every compiled-in asset by its path, with the type its table gives.
     for (const char* path : {"/cdu.js", "/cdu.css"}) {
-        auto asset = client->Get(path);
-        ASSERT_TRUE(asset) << path;
-        EXPECT_EQ(asset->status, 200) << path;
-        EXPECT_GT(asset->body.size(), 100u) << path;
-        EXPECT_EQ(asset->get_header_value("X-Content-Type-Options"), "nosniff");
+        HttpAnswer asset = web.get(path);
+        EXPECT_EQ(asset.status, 200) << path;
+        EXPECT_EQ(asset.body, cdu::findWebAsset(path)->text()) << path;
+        EXPECT_EQ(asset.header("Content-Type"), cdu::findWebAsset(path)->contentType) << path;
+        EXPECT_EQ(asset.header("X-Content-Type-Options"), "nosniff");
     }
-    EXPECT_NE(client->Get("/cdu.js")->get_header_value("Content-Type").find("javascript"),
-              std::string::npos);
+    // A HEAD has the length but no body.
+    HttpAnswer head = cdutest::httpRequest(web.port(), "HEAD", "/cdu.js");
+    EXPECT_EQ(head.status, 200);
+    EXPECT_EQ(head.header("Content-Length"), std::to_string(cdu::findWebAsset("/cdu.js")->size));
+    EXPECT_TRUE(head.body.empty());
 
     // Sent byte for byte: no path leads out of the compiled-in assets.
-    for (const char* path : {"/index.html", "/web/cdu.js", "/cdu.js/", "/CDU.JS", "/key",
-                             "/../cdu.js", "/%2e%2e/%2e%2e/etc/passwd", "/..%2f..%2fetc%2fpasswd",
-                             "//etc/passwd", "/etc/passwd", "/cdu.js%00.html"}) {
-        RawConnection raw(web.server.port());
-        ASSERT_TRUE(raw.connected);
-        raw.send(std::string("GET ") + path + " HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n");
-        EXPECT_EQ(raw.readUntil("\r\n").substr(0, 12), "HTTP/1.1 404") << path;
+    for (const char* path : {"/index.html", "/web/cdu.js", "/cdu.js/", "/CDU.JS", "/../cdu.js",
+                             "/%2e%2e/%2e%2e/etc/passwd", "/..%2f..%2fetc%2fpasswd", "//etc/passwd",
+                             "/etc/passwd", "/cdu.js%00.html"}) {
+        EXPECT_EQ(web.get(path).status, 404) << path;
     }
+    EXPECT_EQ(web.get("/key").status, 405);
+    EXPECT_EQ(cdutest::httpRequest(web.port(), "DELETE", "/").status, 405);
     EXPECT_TRUE(web.received().empty());
+}
+
+TEST(CduWebServer, AnswersSeveralRequestsOnOneConnection) {
+    WebCdu web(Look::Airbus);
+    ASSERT_TRUE(web.started);
+    RawConnection browser(web.port());
+    ASSERT_TRUE(browser.connected);
+    // Two keys sent at once, kept alive: both answered, in order, on the same connection.
+    ASSERT_TRUE(browser.send(cdutest::requestText(web.port(), "POST", "/key", {}, "A", true) +
+                             cdutest::requestText(web.port(), "POST", "/key", {}, "B", true)));
+    std::string answers = browser.readUntil("\r\n\r\nHTTP/1.1 204");
+    EXPECT_EQ(answers.substr(0, 12), "HTTP/1.1 204") << answers;
+    EXPECT_NE(answers.find("\r\n\r\nHTTP/1.1 204"), std::string::npos) << answers;
+    EXPECT_EQ(web.received(), (std::vector<std::string>{"A", "B"}));
 }
 
 TEST(CduWebServer, RefusesOtherSitesOnLoopback) {
     WebCdu web(Look::Airbus);
     ASSERT_TRUE(web.started);
-    const std::string self = "127.0.0.1:" + std::to_string(web.server.port());
+    const std::string self = "127.0.0.1:" + std::to_string(web.port());
     // A name of another site that leads to this computer.
-    EXPECT_EQ(web.client()->Get("/", {{"Host", "evil.example:80"}})->status, 403);
+    EXPECT_EQ(web.get("/", {{"Host", "evil.example:80"}}).status, 403);
     EXPECT_EQ(web.post("A", {{"Host", "evil.example"}}), 403);
+    EXPECT_EQ(web.get("/events", {{"Host", "evil.example"}}).status, 403);
     // A page of another site sending a key.
     EXPECT_EQ(web.post("B", {{"Origin", "http://evil.example"}}), 403);
     EXPECT_EQ(web.post("C", {{"Origin", "null"}}), 403);
     EXPECT_TRUE(web.received().empty());
-    // The page itself, by address or by name.
+    // The page itself, by address or by name; no key on loopback.
     EXPECT_EQ(web.post("D", {{"Origin", "http://" + self}}), 204);
-    EXPECT_EQ(web.client()->Get("/", {{"Host", "localhost:8080"}})->status, 200);
+    EXPECT_EQ(web.get("/", {{"Host", "localhost:8080"}}).status, 200);
     EXPECT_EQ(web.received(), std::vector<std::string>{"D"});
 }
 
-TEST(CduWebServer, OnAnyAddressTakesEveryHostButNoOtherOrigin) {
-    WebCdu web(Look::Airbus, "0.0.0.0");
+TEST(CduWebPairing, KeysAndCookiesCompareWhole) {
+    EXPECT_TRUE(cdu::sameKey("0123456789abcdef", "0123456789abcdef"));
+    for (const char* other :
+         {"0123456789abcdeF", "1123456789abcdef", "0123456789abcde", "0123456789abcdef0", ""}) {
+        EXPECT_FALSE(cdu::sameKey("0123456789abcdef", other)) << other;
+    }
+    EXPECT_EQ(cdu::cookieValue("a=1; tavisk_pair=KEY; b=2", "tavisk_pair").value_or("-"), "KEY");
+    EXPECT_EQ(cdu::cookieValue("tavisk_pair=KEY", "tavisk_pair").value_or("-"), "KEY");
+    EXPECT_FALSE(cdu::cookieValue("xtavisk_pair=KEY; tavisk_pairx=K", "tavisk_pair"));
+    EXPECT_EQ(cdu::queryValue("x=1&pair=abc", "pair").value_or("-"), "abc");
+    EXPECT_FALSE(cdu::queryValue("repair=abc", "pair"));
+
+    auto one = cdu::makePairKey();
+    auto two = cdu::makePairKey();
+    ASSERT_TRUE(one && two);
+    EXPECT_EQ(one->size(), 32u);  // 128 bits
+    EXPECT_EQ(one->find_first_not_of("0123456789abcdef"), std::string::npos);
+    EXPECT_NE(*one, *two);
+}
+
+TEST(CduWebPairing, PrintsOneAddressPerAddressOfTheMachine) {
+    const std::vector<std::string> own = {"192.168.1.20", "10.0.0.5", "127.0.0.1"};
+    cdu::WebStart any = cdu::webStart("0.0.0.0", 3002, own, "k3y");
+    EXPECT_EQ(any.addresses, (std::vector<std::string>{"http://192.168.1.20:3002/?pair=k3y",
+                                                       "http://10.0.0.5:3002/?pair=k3y",
+                                                       "http://127.0.0.1:3002/?pair=k3y"}));
+    EXPECT_EQ(any.options.ownHosts, own);
+    EXPECT_EQ(any.options.pairKey, "k3y");
+    cdu::WebStart one = cdu::webStart("192.168.1.20", 3002, own, "k3y");
+    EXPECT_EQ(one.addresses, std::vector<std::string>{"http://192.168.1.20:3002/?pair=k3y"});
+    cdu::WebStart loopback = cdu::webStart("127.0.0.1", 3002, own, "");
+    EXPECT_EQ(loopback.addresses, std::vector<std::string>{"http://127.0.0.1:3002/"});
+    EXPECT_TRUE(loopback.options.pairKey.empty());
+}
+
+TEST(CduWebPairing, BeyondLoopbackOnlyAPairedBrowserPressesKeys) {
+    const std::string key = "00112233445566778899aabbccddeeff";
+    cdu::WebOptions options;
+    options.pairKey = key;
+    options.ownHosts = {"192.168.1.20"};
+    WebCdu web(Look::Airbus, "0.0.0.0", options);
     ASSERT_TRUE(web.started);
-    // A tablet reaches the computer by its network address.
-    EXPECT_EQ(web.post("A", {{"Host", "192.168.1.20:3002"}}), 204);
+    const std::string host = "192.168.1.20:" + std::to_string(web.port());
+
+    // Opening the pairing address gives the cookie and leads on to the plain page.
+    HttpAnswer paired = web.get("/?pair=" + key, {{"Host", host}});
+    EXPECT_EQ(paired.status, 303);
+    EXPECT_EQ(paired.header("Location"), "/");
+    const std::string cookie = paired.header("Set-Cookie");
+    EXPECT_EQ(cookie.substr(0, cookie.find(';')), "tavisk_pair=" + key);
+    EXPECT_NE(cookie.find("HttpOnly"), std::string::npos);
+    EXPECT_NE(cookie.find("SameSite=Strict"), std::string::npos);
+
+    const std::string wrongKey = "00112233445566778899aabbccddeefe";
+    struct Case {
+        const char* what;
+        Headers headers;
+        int status;
+    };
+    const Case cases[] = {
+        {"no key", {{"Host", host}}, 401},
+        {"the cookie", {{"Host", host}, {"Cookie", "tavisk_pair=" + key}}, 204},
+        {"among other cookies", {{"Host", host}, {"Cookie", "a=b; tavisk_pair=" + key}}, 204},
+        {"a wrong key", {{"Host", host}, {"Cookie", "tavisk_pair=" + wrongKey}}, 403},
+        {"a shorter key", {{"Host", host}, {"Cookie", "tavisk_pair=" + key.substr(1)}}, 403},
+        {"another cookie", {{"Host", host}, {"Cookie", "pair=" + key}}, 401},
+        {"a name of another site",
+         {{"Host", "evil.example:3002"}, {"Cookie", "tavisk_pair=" + key}},
+         403},
+        {"another origin",
+         {{"Host", host}, {"Cookie", "tavisk_pair=" + key}, {"Origin", "http://evil.example"}},
+         403},
+        {"this computer's own browser without it", {{"Host", "127.0.0.1"}}, 401},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(web.post("A", c.headers), c.status) << c.what;
+        EXPECT_EQ(streamStatus(web.port(), c.headers), c.status == 204 ? 200 : c.status) << c.what;
+    }
+    // The key in the address serves as well as the cookie; a wrong one pairs nothing.
     EXPECT_EQ(
-        web.post("B", {{"Host", "192.168.1.20:3002"}, {"Origin", "http://192.168.1.20:3002"}}),
+        cdutest::httpRequest(web.port(), "POST", "/key?pair=" + key, {{"Host", host}}, "B").status,
         204);
-    EXPECT_EQ(web.post("C", {{"Host", "192.168.1.20:3002"}, {"Origin", "http://evil.example"}}),
-              403);
-    EXPECT_EQ(web.received(), (std::vector<std::string>{"A", "B"}));
+    HttpAnswer wrongPair = web.get("/?pair=" + wrongKey, {{"Host", host}});
+    EXPECT_EQ(wrongPair.status, 403);
+    EXPECT_TRUE(wrongPair.header("Set-Cookie").empty());
+    EXPECT_EQ(web.received(), (std::vector<std::string>{"A", "A", "B"}));
+}
+
+TEST(CduWebPairing, BeyondLoopbackNoServerStartsWithoutAKey) {
+    cdu::WebServer server(Look::Airbus, [](const std::string&) { return KeyResult::Queued; });
+    std::string error;
+    EXPECT_FALSE(server.start({"0.0.0.0", 0}, error));
+    EXPECT_NE(error.find("no pairing key"), std::string::npos) << error;
 }
 
 TEST(CduWebServer, TellsWhyAKeyWasNotSent) {
     WebCdu web(Look::Airbus);
     ASSERT_TRUE(web.started);
     web.answerWith(KeyResult::NoGauge);
-    auto answer = web.client()->Post("/key", "A", "text/plain");
-    ASSERT_TRUE(answer);
-    EXPECT_EQ(answer->status, 503);
-    EXPECT_EQ(answer->body, "the gauge is not connected\n");
+    HttpAnswer answer = cdutest::post(web.port(), "A");
+    EXPECT_EQ(answer.status, 503);
+    EXPECT_EQ(answer.body, "the gauge is not connected\n");
     web.answerWith(KeyResult::Busy);
-    answer = web.client()->Post("/key", "A", "text/plain");
-    ASSERT_TRUE(answer);
-    EXPECT_EQ(answer->status, 503);
-    EXPECT_EQ(answer->body, "too many keys waiting\n");
-    answer = web.client()->Post("/key", "BOGUS", "text/plain");
-    ASSERT_TRUE(answer);
-    EXPECT_EQ(answer->body, "not a key of the Airbus CDU\n");
+    answer = cdutest::post(web.port(), "A");
+    EXPECT_EQ(answer.status, 503);
+    EXPECT_EQ(answer.body, "too many keys waiting\n");
+    answer = cdutest::post(web.port(), "BOGUS");
+    EXPECT_EQ(answer.status, 400);
+    EXPECT_EQ(answer.body, "not a key of the Airbus CDU\n");
 }
 
 TEST(CduWebServer, StreamStartsWithTheCurrentPageAndFollowsEveryChange) {
@@ -308,7 +351,7 @@ TEST(CduWebServer, StreamStartsWithTheCurrentPageAndFollowsEveryChange) {
     web.server.showPage(airbusPage("MENU"));
     web.server.showPage(airbusPage("INIT"));
 
-    EventStream first(web.server.port());
+    EventStream first(web.port());
     std::size_t at = first.waitFor("event: gauge\ndata: connected\n\n");
     ASSERT_NE(at, std::string::npos) << first.received();
     at = first.waitFor(
@@ -328,7 +371,7 @@ TEST(CduWebServer, StreamStartsWithTheCurrentPageAndFollowsEveryChange) {
               first.received().substr(at).rfind("event: page"));
 
     // A second browser starts where the first one is, and both see what follows.
-    EventStream second(web.server.port());
+    EventStream second(web.port());
     ASSERT_NE(second.waitFor("\"text\":\"DATA\""), std::string::npos) << second.received();
     web.server.gaugeConnected(false);
     EXPECT_NE(first.waitFor("event: gauge\ndata: waiting\n\n", data), std::string::npos);
@@ -345,7 +388,7 @@ TEST(CduWebServer, AStopRightAfterTheHangUpStillReachesEveryBrowser) {
     std::vector<std::unique_ptr<EventStream>> browsers;
     std::vector<std::size_t> shown;
     for (int i = 0; i < 16; ++i) {
-        browsers.push_back(std::make_unique<EventStream>(web.server.port()));
+        browsers.push_back(std::make_unique<EventStream>(web.port()));
         shown.push_back(browsers.back()->waitFor("\"text\":\"MENU\""));
         ASSERT_NE(shown.back(), std::string::npos) << browsers.back()->received();
     }
@@ -365,7 +408,7 @@ TEST(CduWebServer, AStopRightAfterTheHangUpStillReachesEveryBrowser) {
 TEST(CduWebServer, ABrowserThatStopsReadingNeverHoldsThePagesUp) {
     WebCdu web(Look::Airbus);
     ASSERT_TRUE(web.started);
-    RawConnection stalled(web.server.port());
+    RawConnection stalled(web.port());
     ASSERT_TRUE(stalled.connected);
     stalled.send("GET /events HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n");
     ASSERT_NE(stalled.readUntil("\r\n\r\n").find("200 OK"), std::string::npos);
@@ -388,7 +431,7 @@ TEST(CduWebServer, ABrowserThatStopsReadingNeverHoldsThePagesUp) {
     }
     gauge.join();
     // A browser that reads gets the newest page.
-    EventStream reader(web.server.port());
+    EventStream reader(web.port());
     EXPECT_NE(reader.waitFor("XXXXXXXXXXXXXXXXXXXX2999"), std::string::npos);
 }
 
@@ -398,7 +441,7 @@ TEST(CduWebServer, BrowsersThatGoAwayGiveTheirPlaceBack) {
     const std::string request = "GET /events HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
     std::vector<std::unique_ptr<RawConnection>> browsers;
     for (;;) {
-        auto browser = std::make_unique<RawConnection>(web.server.port());
+        auto browser = std::make_unique<RawConnection>(web.port());
         ASSERT_TRUE(browser->connected);
         browser->send(request);
         std::string head = browser->readUntil("\r\n\r\n");
@@ -416,7 +459,7 @@ TEST(CduWebServer, BrowsersThatGoAwayGiveTheirPlaceBack) {
     bool admitted = false;
     for (int i = 0; !admitted && std::chrono::steady_clock::now() < until; ++i) {
         web.server.showPage(airbusPage("PAGE " + std::to_string(i)));
-        RawConnection browser(web.server.port());
+        RawConnection browser(web.port());
         browser.send(request);
         admitted = browser.readUntil("\r\n\r\n").find("200 OK") != std::string::npos;
         if (!admitted) {
@@ -424,6 +467,83 @@ TEST(CduWebServer, BrowsersThatGoAwayGiveTheirPlaceBack) {
         }
     }
     EXPECT_TRUE(admitted);
+}
+
+}  // namespace
+
+namespace {
+
+// The status line of an event stream's answer, read without waiting for the stream to end.
+int streamStatus(int port, const Headers& headers) {
+    RawConnection browser(port);
+    browser.send(cdutest::requestText(port, "GET", "/events", headers, "", true));
+    return cdutest::parseAnswer(browser.readUntil("\r\n\r\n")).status;
+}
+
+TEST(CduWebServer, RefusesHostileClients) {
+    WebCdu web(Look::Airbus);
+    ASSERT_TRUE(web.started);
+    for (const cdutest::Attack& a : cdutest::hostileClients(web.port())) {
+        int status = cdutest::attack(web.port(), a);
+        EXPECT_NE(std::find(a.answers.begin(), a.answers.end(), status), a.answers.end())
+            << a.name << ": " << status;
+    }
+    // None of them reached the gauge, and the server still serves.
+    EXPECT_TRUE(web.received().empty());
+    EXPECT_EQ(web.post("A"), 204);
+}
+
+TEST(CduWebServer, SlowClientsNeitherHoldOthersUpNorStayForever) {
+    cdu::WebOptions options;
+    options.deadline = 1500ms;
+    WebCdu web(Look::Airbus, "127.0.0.1", options);
+    ASSERT_TRUE(web.started);
+    // Half-sent requests that trickle on: no answer is due to any of them yet.
+    std::vector<std::unique_ptr<RawConnection>> slow;
+    for (int i = 0; i < 150; ++i) {
+        slow.push_back(std::make_unique<RawConnection>(web.port()));
+        ASSERT_TRUE(slow.back()->connected);
+        slow.back()->send("GET / HTTP/1.1\r\nHo");
+    }
+    // A browser is served among them.
+    EXPECT_EQ(web.get("/").status, 200);
+    // A client that keeps sending a byte now and then is still cut off at the deadline.
+    bool closed = false;
+    auto until = std::chrono::steady_clock::now() + 20s;
+    while (!closed && std::chrono::steady_clock::now() < until) {
+        slow.front()->send("s");
+        closed = slow.front()->readableWithin(200) && slow.front()->readAll().empty();
+    }
+    EXPECT_TRUE(closed);
+    // So is every other of them.
+    for (auto& client : slow) {
+        EXPECT_TRUE(client->readableWithin(20000));
+        EXPECT_EQ(client->readAll(), "");
+    }
+}
+
+TEST(CduWebServer, AnswersBusyPastItsConnectionCap) {
+    cdu::WebOptions options;
+    options.maxConnections = 20;
+    options.deadline = 60s;
+    WebCdu web(Look::Airbus, "127.0.0.1", options);
+    ASSERT_TRUE(web.started);
+    std::vector<std::unique_ptr<RawConnection>> idle;
+    for (int i = 0; i < 20; ++i) {
+        idle.push_back(std::make_unique<RawConnection>(web.port()));
+        ASSERT_TRUE(idle.back()->connected);
+    }
+    HttpAnswer refused = web.get("/");
+    EXPECT_EQ(refused.status, 503);
+    EXPECT_EQ(refused.body, "too many connections\n");
+    // Places given back are taken again.
+    idle.resize(10);
+    bool served = false;
+    auto until = std::chrono::steady_clock::now() + 20s;
+    while (!served && std::chrono::steady_clock::now() < until) {
+        served = web.get("/").status == 200;
+    }
+    EXPECT_TRUE(served);
 }
 
 }  // namespace

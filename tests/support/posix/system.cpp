@@ -160,6 +160,17 @@ ChildProcess::~ChildProcess() {
     delete handles_;
 }
 
+long long ChildProcess::residentBytes() const {
+    std::ifstream status("/proc/" + std::to_string(handles_->pid) + "/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind("VmRSS:", 0) == 0) {
+            return std::atoll(line.c_str() + 6) * 1024;  // in kB
+        }
+    }
+    return -1;
+}
+
 bool ChildProcess::started() const {
     return handles_->pid > 0;
 }

@@ -1,4 +1,6 @@
 #include <windows.h>
+// After windows.h, which it needs.
+#include <psapi.h>
 
 #include <cstdlib>
 
@@ -205,6 +207,15 @@ ChildProcess::ChildProcess(const std::string& program, const std::vector<std::st
 ChildProcess::~ChildProcess() {
     finish();
     delete handles_;
+}
+
+long long ChildProcess::residentBytes() const {
+    PROCESS_MEMORY_COUNTERS counters{};
+    if (handles_->process == nullptr ||
+        !K32GetProcessMemoryInfo(handles_->process, &counters, sizeof counters)) {
+        return -1;
+    }
+    return static_cast<long long>(counters.WorkingSetSize);
 }
 
 bool ChildProcess::started() const {

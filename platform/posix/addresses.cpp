@@ -1,0 +1,39 @@
+#include "platform/addresses.h"
+
+#include <arpa/inet.h>
+#include <ifaddrs.h>
+#include <net/if.h>
+#include <netinet/in.h>
+
+#include <algorithm>
+
+namespace platform {
+
+std::vector<std::string> ownIpv4Addresses() {
+    std::vector<std::string> own;
+    std::vector<std::string> loopback;
+    ifaddrs* list = nullptr;
+    if (getifaddrs(&list) != 0) {
+        return own;
+    }
+    for (ifaddrs* i = list; i != nullptr; i = i->ifa_next) {
+        if (i->ifa_addr == nullptr || i->ifa_addr->sa_family != AF_INET ||
+            (i->ifa_flags & IFF_UP) == 0) {
+            continue;
+        }
+        char text[INET_ADDRSTRLEN] = {};
+        const auto* address = reinterpret_cast<const sockaddr_in*>(i->ifa_addr);
+        if (inet_ntop(AF_INET, &address->sin_addr, text, sizeof text) == nullptr) {
+            continue;
+        }
+        auto& into = (i->ifa_flags & IFF_LOOPBACK) != 0 ? loopback : own;
+        if (std::find(into.begin(), into.end(), text) == into.end()) {
+            into.emplace_back(text);
+        }
+    }
+    freeifaddrs(list);
+    own.insert(own.end(), loopback.begin(), loopback.end());
+    return own;
+}
+
+}  // namespace platform
