@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "cdu/page_view.h"
+#include "cdu/reconnect_hint.h"
 #include "cdu/web_server.h"
 #include "platform/net.h"
 #include "platform/terminal.h"
@@ -319,8 +320,12 @@ int main(int argc, char** argv) {
     };
 
     std::size_t nextKey = 0;
+    cdu::ReconnectHint hint;
     while (!finished()) {
         if (!platform::waitReadable(listener, 50)) {
+            if (hint.due(Clock::now())) {
+                std::fprintf(stderr, "%s\n", cdu::kReconnectHint);
+            }
             continue;
         }
         platform::SocketHandle connection = platform::acceptConnection(listener);
@@ -328,6 +333,7 @@ int main(int argc, char** argv) {
             continue;
         }
         std::fprintf(stderr, "tavisk-cdu: gauge connected\n");
+        hint.gaugeConnected();
         {
             std::lock_guard<std::mutex> lock(shared->m);
             shared->closed = false;
@@ -380,6 +386,7 @@ int main(int argc, char** argv) {
         }
         if (gaugeClosed) {
             std::fprintf(stderr, "tavisk-cdu: gauge disconnected, waiting for it again\n");
+            hint.gaugeGone(Clock::now());
         }
     }
     platform::closeSocket(listener);

@@ -1,6 +1,9 @@
-#include <tlhelp32.h>
-#include <windows.h>
+// winsock2.h must come before windows.h, and tlhelp32.h after it.
+// clang-format off
 #include <winsock2.h>
+#include <windows.h>
+#include <tlhelp32.h>
+// clang-format on
 
 #include "tests/support/process_resources.h"
 
