@@ -230,6 +230,9 @@ bool SocketManager::connectToServer() {
 }
 
 bool SocketManager::renewSocket() {
+    if (isStopping()) {
+        return false;
+    }
     // Ticks send nothing until the link is connected again.
     connected = false;
     logLine("Connection lost - reconnecting");
