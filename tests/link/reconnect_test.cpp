@@ -149,7 +149,8 @@ TEST_F(LinkReconnect, ServerAwayRetriesEvery200msAndTicksSendNothing) {
     EXPECT_FALSE(server->anyMessagePending());
 }
 
-// Bytes of a text the old server never finished must not join the first text of the new one.
+// Bytes of a text the old server never finished are neither handled on the new connection
+// nor joined with its first text.
 TEST_F(LinkReconnect, AHeldTextOfTheOldConnectionIsDropped) {
     TestServer server;
     connect(server);
@@ -163,6 +164,14 @@ TEST_F(LinkReconnect, AHeldTextOfTheOldConnectionIsDropped) {
         std::lock_guard<std::mutex> lock(fmc::fmcLock());
         return !fmc.calls.empty() && fmc.calls.back() == "type:Y";
     }));
+    ASSERT_TRUE(logged("Socket receive: btnA_Y"));
+    // Handed over before the close was seen (its wait ran out first): nothing to check.
+    std::size_t early = log.find("Socket receive: btnA_X");
+    if (early != std::string::npos && early < log.find("* connection closed")) {
+        GTEST_SKIP() << "the held text's wait ran out before the close came";
+    }
+    std::lock_guard<std::mutex> lock(fmc::fmcLock());
+    EXPECT_EQ(fmc.calls, std::vector<std::string>{"type:Y"});
 }
 
 TEST_F(LinkReconnect, StopBetweenTwoAttemptsIsPromptAndLeavesNothing) {
