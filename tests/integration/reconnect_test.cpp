@@ -106,6 +106,21 @@ class LoadedGauge {
     std::string problem;
 };
 
+// Threads and descriptors (handles) as many as before; what the system does not count is left
+// out, and said so.
+void expectSameResources(int threadsBefore, int handlesBefore) {
+    if (threadsBefore >= 0) {
+        EXPECT_EQ(testsupport::threadCount(), threadsBefore);
+    } else {
+        std::printf("[ threads not counted: this system does not tell ]\n");
+    }
+    if (handlesBefore >= 0) {
+        EXPECT_EQ(testsupport::openHandleCount(), handlesBefore);
+    } else {
+        std::printf("[ handles not counted: this system does not tell ]\n");
+    }
+}
+
 class Reconnect : public ::testing::Test {
   protected:
     // Loads the gauge with the setting (none: no value at all) and waits for its first page.
@@ -211,11 +226,7 @@ TEST_F(Reconnect, PanelDisconnectBetweenTwoAttemptsIsPromptAndLeavesNothing) {
     gauge->unload();
     // A stop that waited out a pause would take up to 200 ms.
     EXPECT_LT(Clock::now() - unloading, 150ms);
-    if (threadsBefore < 0 || handlesBefore < 0) {
-        GTEST_SKIP() << "this system does not count threads or handles";
-    }
-    EXPECT_EQ(testsupport::threadCount(), threadsBefore);
-    EXPECT_EQ(testsupport::openHandleCount(), handlesBefore);
+    expectSameResources(threadsBefore, handlesBefore);
 
     server.emplace(0, kGaugePort);  // nobody is left to connect
     ASSERT_TRUE(server->ok());
@@ -246,11 +257,7 @@ TEST_F(Reconnect, AThousandCyclesLeaveNoThreadOrSocket) {
         "[ %d cycles in %lld ms ]\n", kCycles,
         static_cast<long long>(
             std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - begin).count()));
-    if (threadsBefore < 0 || handlesBefore < 0) {
-        GTEST_SKIP() << "this system does not count threads or handles";
-    }
-    EXPECT_EQ(testsupport::threadCount(), threadsBefore);
-    EXPECT_EQ(testsupport::openHandleCount(), handlesBefore);
+    expectSameResources(threadsBefore, handlesBefore);
 }
 
 }  // namespace

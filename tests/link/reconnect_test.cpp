@@ -91,6 +91,12 @@ TEST_F(LinkReconnect, ServerEndsTheConnectionAndGetsThePageAgain) {
         EXPECT_TRUE(link->threadRunning);
         EXPECT_TRUE(link->connected);
         std::size_t end = log.find(c.endLine);
+#ifdef _WIN32
+        // Wine may hand a reset on as an orderly close.
+        if (end == std::string::npos) {
+            end = log.find("* connection closed");
+        }
+#endif
         std::size_t lost = log.find("Connection lost - reconnecting");
         std::size_t ready = log.find("Thread ready");
         ASSERT_NE(end, std::string::npos) << log;
