@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "cdu/page_view.h"
+#include "cdu/reconnect_hint.h"
 #include "cdu/web_server.h"
 #include "cdu/web_setup.h"
 #include "platform/net.h"
@@ -317,8 +318,12 @@ int main(int argc, char** argv) {
     };
 
     std::size_t nextKey = 0;
+    cdu::ReconnectHint hint;
     while (!finished()) {
         if (!platform::waitReadable(listener, 50)) {
+            if (hint.due(Clock::now())) {
+                std::fprintf(stderr, "%s\n", cdu::kReconnectHint);
+            }
             continue;
         }
         platform::SocketHandle connection = platform::acceptConnection(listener);
@@ -326,6 +331,7 @@ int main(int argc, char** argv) {
             continue;
         }
         std::fprintf(stderr, "tavisk-cdu: gauge connected\n");
+        hint.gaugeConnected();
         {
             std::lock_guard<std::mutex> lock(shared->m);
             shared->closed = false;
@@ -378,6 +384,7 @@ int main(int argc, char** argv) {
         }
         if (gaugeClosed) {
             std::fprintf(stderr, "tavisk-cdu: gauge disconnected, waiting for it again\n");
+            hint.gaugeGone(Clock::now());
         }
     }
     platform::closeSocket(listener);

@@ -10,10 +10,12 @@
 namespace gauge {
 
 std::atomic<bool> debugLogging{true};
+std::atomic<bool> reconnectLink{false};
 
 namespace {
 constexpr const char* kSettingsKey = "SOFTWARE\\Orrimel\\TaviskMobile\\1.0";
 constexpr const char* kDebugValue = "Debug";
+constexpr const char* kReconnectValue = "Reconnect";
 std::atomic<LogSink> sink{nullptr};
 }  // namespace
 
@@ -28,6 +30,15 @@ void readDebugSetting() {
         value = 0;
     }
     debugLogging = value != 0;
+}
+
+void readReconnectSetting() {
+    uint32_t value = 0;
+    if (!platform::readRegistryDword(platform::RegistryRoot::CurrentUser, kSettingsKey,
+                                     kReconnectValue, value)) {
+        value = 0;
+    }
+    reconnectLink = value != 0;
 }
 
 void logLine(const char* format, ...) {

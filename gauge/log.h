@@ -15,6 +15,13 @@ constexpr std::size_t kLogLineSize = 512;
 // Reads HKCU "SOFTWARE\Orrimel\TaviskMobile\1.0" value "Debug"; missing reads as 0.
 void readDebugSetting();
 
+// Whether the link connects again after the server closed it; off unless asked for. Read by
+// the receive thread.
+extern std::atomic<bool> reconnectLink;
+
+// Reads the value "Reconnect" of the same key into reconnectLink; missing reads as 0.
+void readReconnectSetting();
+
 // printf-style; a line longer than the buffer is cut. Outside texts go in as "%s" arguments.
 void logLine(const char* format, ...) __attribute__((format(printf, 1, 2)));
 

@@ -181,6 +181,7 @@ void gaugeCallback(Look look, GaugeState& state, int32_t serviceId) {
     if (!state.gaugeStarted) {
         logLine("%s", texts.starting);
         readDebugSetting();
+        readReconnectSetting();
         if (sharedData == nullptr) {
             sharedData = lookupNamedPointer(kSharedDataName);
             logLine("SharedData initalized : %" PRIXPTR, reinterpret_cast<uintptr_t>(sharedData));

@@ -39,6 +39,9 @@ class IncomingTexts {
     // Bytes after the last NUL wait for the rest of their text.
     bool holding() const { return heldLength > 0; }
 
+    // Drops the held bytes: their rest will never come (the connection is gone).
+    void clear() { heldLength = 0; }
+
     // Hands the held bytes over as one text.
     template <typename Handle>
     void release(Handle&& handle) {

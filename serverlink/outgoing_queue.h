@@ -91,6 +91,15 @@ class OutgoingQueue {
     // Bytes wait to be written.
     bool waiting() const { return current >= 0; }
 
+    // A new connection starts at the beginning of a text: what waited, a started text
+    // included, is dropped; the newest text stays the newest.
+    void restart() {
+        sent = newestSlot();
+        current = -1;
+        next = -1;
+        written = 0;
+    }
+
     // The text the wire will end with once everything is written ("" before the first).
     const char* newest() const {
         int slot = newestSlot();

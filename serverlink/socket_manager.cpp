@@ -186,9 +186,17 @@ bool SocketManager::initSocket() {
 void SocketManager::receiveLoop() {
     threadRunning = true;
     logLine("Socket Thread started");
-    if (connectToServer()) {
+    bool again = false;
+    while (connectToServer()) {
         logLine("Thread ready");
+        if (again) {
+            resendPage();
+        }
         exchange();
+        if (!gauge::reconnectLink || !renewSocket()) {
+            break;
+        }
+        again = true;
     }
     threadRunning = false;
     logLine("Ending thread");
@@ -219,6 +227,54 @@ bool SocketManager::connectToServer() {
         }
     }
     return false;
+}
+
+bool SocketManager::renewSocket() {
+    if (isStopping()) {
+        return false;
+    }
+    // Ticks send nothing until the link is connected again.
+    connected = false;
+    logLine("Connection lost - reconnecting");
+    for (;;) {
+        platform::SocketHandle fresh = platform::openTcpSocket();
+        if (fresh != platform::kInvalidSocket) {
+            platform::setSendBufferSize(fresh, kSendBufferSize);
+        }
+        {
+            // A send of the gauge thread uses the handle under outMutex, a stop under stopMutex:
+            // with both held the old handle can go.
+            std::lock_guard<std::mutex> out(outMutex);
+            std::lock_guard<std::mutex> stopLock(stopMutex);
+            if (stopping) {
+                if (fresh != platform::kInvalidSocket) {
+                    platform::closeSocket(fresh);
+                }
+                return false;
+            }
+            if (fresh != platform::kInvalidSocket) {
+                platform::closeSocket(socketHandle);
+                socketHandle = fresh;
+                outgoing.restart();
+            }
+        }
+        if (fresh != platform::kInvalidSocket) {
+            incoming.clear();
+            return true;
+        }
+        logLine("InitSocket - Failed to create Socket");
+        if (!pause(kConnectRetryPause)) {
+            return false;
+        }
+    }
+}
+
+void SocketManager::resendPage() {
+    logLine("Reconnected - sending the current page");
+    std::unique_lock<std::mutex> lock;
+    if (lockFmc(lock)) {
+        sendPage(true);
+    }
 }
 
 void SocketManager::exchange() {

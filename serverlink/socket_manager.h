@@ -4,6 +4,9 @@
 // update and sendPage). handleKey and the "req_page" rule take the lock themselves. Destroying
 // the object never waits for the server; it may be done with or without the lock held.
 //
+// A connection the server ends stays ended unless the "Reconnect" setting is on: then the
+// receive thread connects again as at the start and sends the current page at once.
+//
 // Sending never waits on the socket: a page goes into the outgoing queue and the socket, which
 // is non-blocking, takes what it can at once; the receive thread writes the rest as the server
 // reads. The queue has a lock of its own, held only around the queue and a non-blocking send.
@@ -126,6 +129,11 @@ class SocketManager {
     void receiveLoop();
     // Connects, retrying until it succeeds or the object is stopped; true when connected.
     bool connectToServer();
+    // After a lost connection, when the setting asks for it: a fresh socket to connect with and
+    // nothing kept of the old connection. False when the object is being stopped.
+    bool renewSocket();
+    // Once connected again: the page shown now, forced, as the server has none.
+    void resendPage();
     // Receives and writes queued output until the connection ends or the object is stopped.
     void exchange();
     // A text of the server to onReceive, unless the object is being stopped.

@@ -57,6 +57,41 @@ TEST(CduProgram, EndsAfterItsTimeWithStandardInputClosed) {
     EXPECT_GE(std::chrono::steady_clock::now() - start, 1s);
 }
 
+// A gauge that went and came back gets no hint; one that stays away gets it once.
+TEST(CduProgram, HintsAtTheReconnectSettingWhenTheGaugeStaysAway) {
+    const std::string hint = "Reconnect=1 under";
+    auto hints = [&](const std::string& text) {
+        int n = 0;
+        for (std::size_t at = text.find(hint); at != std::string::npos;
+             at = text.find(hint, at + 1)) {
+            ++n;
+        }
+        return n;
+    };
+    // Some 17 s of the test, and time to spare.
+    CduProgram cdu({"--dump", "--exit-after", "25"}, CduProgram::Input::Empty);
+    ASSERT_TRUE(cdu.connect());
+    ASSERT_TRUE(cdu.send(kPage + '\0'));
+    cdu.hangUp();
+    ASSERT_TRUE(cdu.connect());  // back within the wait
+    ASSERT_TRUE(cdu.send(kPage + '\0'));
+    std::this_thread::sleep_for(6s);
+    EXPECT_EQ(hints(cdu.errorText()), 0) << cdu.errorText();
+
+    auto gone = std::chrono::steady_clock::now();
+    cdu.hangUp();
+    auto end = gone + 30s;
+    while (hints(cdu.errorText()) == 0 && std::chrono::steady_clock::now() < end) {
+        std::this_thread::sleep_for(50ms);
+    }
+    EXPECT_GE(std::chrono::steady_clock::now() - gone, 5s);
+    std::this_thread::sleep_for(6s);  // shown once, not again every wait
+    std::string errors = cdu.errorText();
+    EXPECT_EQ(hints(errors), 1) << errors;
+    EXPECT_NE(errors.find("HKEY_CURRENT_USER\\SOFTWARE\\Orrimel\\TaviskMobile\\1.0"),
+              std::string::npos);
+}
+
 TEST(CduProgram, RefusesUnknownOptions) {
     const std::vector<std::vector<std::string>> refused = {{"--look", "airline"},
                                                            {"--port", "70000"},

@@ -55,6 +55,31 @@ TEST_F(LogTest, DebugSettingFromTheRegistry) {
     }
 }
 
+TEST_F(LogTest, ReconnectSettingFromTheRegistry) {
+    const std::string key = "SOFTWARE\\Orrimel\\TaviskMobile\\1.0";
+    const struct {
+        const char* what;
+        RegistryRoot root;
+        const char* name;
+        uint32_t value;
+        bool reconnect;
+    } cases[] = {
+        {"no value", RegistryRoot::CurrentUser, "Debug", 1, false},
+        {"Reconnect=0", RegistryRoot::CurrentUser, "Reconnect", 0, false},
+        {"Reconnect=1", RegistryRoot::CurrentUser, "Reconnect", 1, true},
+        {"Reconnect=2", RegistryRoot::CurrentUser, "Reconnect", 2, true},
+        {"under the machine root", RegistryRoot::LocalMachine, "Reconnect", 1, false},
+    };
+    for (const auto& c : cases) {
+        registry.clear();
+        registry.setDword(c.root, key, c.name, c.value);
+        gauge::reconnectLink = !c.reconnect;
+        gauge::readReconnectSetting();
+        EXPECT_EQ(gauge::reconnectLink, c.reconnect) << c.what;
+    }
+    gauge::reconnectLink = false;
+}
+
 TEST_F(LogTest, LineIsFormattedAndSwitchedOff) {
     logLine("Socket creation %s", "successful");
     gauge::debugLogging = false;

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "platform/net.h"
+#include "tests/support/process_resources.h"
 
 namespace gaugetest {
 
@@ -124,6 +125,14 @@ class LoopbackServer {
                 pending.clear();
                 return true;
             }
+        }
+    }
+
+    // Ends the connection with a reset instead of an orderly close.
+    void resetConnection() {
+        if (connection != platform::kInvalidSocket) {
+            testsupport::resetConnection(connection);
+            connection = platform::kInvalidSocket;
         }
     }
 

@@ -17,6 +17,7 @@
 #include "platform/net.h"
 #include "serverlink/socket_manager.h"
 #include "tests/support/page_field.h"
+#include "tests/support/process_resources.h"
 
 namespace linktest {
 
@@ -57,6 +58,10 @@ class TestServer {
         if (!platform::waitReadable(listener, timeoutMs)) {
             return false;
         }
+        // A new connection starts with nothing read.
+        closeClient();
+        pending.clear();
+        eof = false;
         client = platform::acceptConnection(listener);
         return client != platform::kInvalidSocket;
     }
@@ -94,6 +99,14 @@ class TestServer {
     bool send(std::string_view bytes) {
         return platform::sendBytes(client, bytes.data(), bytes.size()) ==
                static_cast<long>(bytes.size());
+    }
+
+    // The server drops the connection with a reset instead of an orderly close.
+    void resetClient() {
+        if (client != platform::kInvalidSocket) {
+            testsupport::resetConnection(client);
+            client = platform::kInvalidSocket;
+        }
     }
 
     void closeClient() {

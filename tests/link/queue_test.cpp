@@ -205,6 +205,32 @@ struct Collect {
     void operator()(const char* text) const { out->push_back(text); }
 };
 
+// A new connection begins with a whole text: the rest of one started on the old connection is
+// not written, and the newest text stays the newest, so only a forced offer sends it again.
+TEST(OutgoingQueue, ARestartDropsWhatWaitedAndKeepsTheNewest) {
+    Queue q;
+    Wire old;
+    old.room = 3;
+    ASSERT_TRUE(offer(q, "PAGE1"));
+    EXPECT_EQ(q.flush(old), FlushResult::Blocked);
+    ASSERT_TRUE(offer(q, "PAGE2"));  // waits behind the started PAGE1
+
+    q.restart();
+    EXPECT_FALSE(q.waiting());
+    EXPECT_STREQ(q.newest(), "PAGE2");
+    EXPECT_FALSE(offer(q, "PAGE2"));
+    Wire fresh;
+    fresh.room = 100;
+    EXPECT_EQ(q.flush(fresh), FlushResult::Done);
+    EXPECT_EQ(fresh.bytes, "");
+    ASSERT_TRUE(offer(q, "PAGE2", true));
+    EXPECT_EQ(q.flush(fresh), FlushResult::Done);
+    EXPECT_EQ(fresh.texts(), (Texts{"PAGE2"}));
+    ASSERT_TRUE(offer(q, "PAGE3"));
+    EXPECT_EQ(q.flush(fresh), FlushResult::Done);
+    EXPECT_EQ(fresh.texts(), (Texts{"PAGE2", "PAGE3"}));
+}
+
 TEST(IncomingTexts, EveryCutOfTheStreamGivesTheSameTexts) {
     using namespace std::string_literals;
     const std::string stream = "btnA_UP\0btnA_clear\0\0btnB_del\0req_page\0"s;
