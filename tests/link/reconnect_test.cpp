@@ -8,9 +8,9 @@
 #include <optional>
 #include <string>
 
-#include "fmc/text.h"
+#include "textutil/bounded.h"
 #include "gauge/log.h"
-#include "link/airbus_socket.h"
+#include "serverlink/look_socket.h"
 #include "tests/link/link_support.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/process_resources.h"
@@ -31,7 +31,7 @@ class LinkReconnect : public ::testing::Test {
   protected:
     void SetUp() override {
         gauge::reconnectLink = true;
-        fmc::copyText(fmc.title, "MENU");
+        textutil::copyText(fmc.title, "MENU");
     }
     void TearDown() override {
         link.reset();
