@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <thread>
@@ -184,7 +185,13 @@ TEST(CduWebProgram, MemoryStaysFlatUnderHostileClients) {
         ASSERT_TRUE(servedAgain());
     }
     long long after = cdu.residentBytes();
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    // A sanitizer keeps freed memory in quarantine and adds its shadow: the resident size says
+    // nothing of the program's own there. The plain builds hold the bound.
+    std::printf("resident memory under a sanitizer, not compared: %lld -> %lld\n", before, after);
+#else
     EXPECT_LT(after - before, 16LL * 1024 * 1024) << before << " -> " << after;
+#endif
     cdu.hangUp();
     cdu.finish();
     EXPECT_EQ(cdu.status, 0);
