@@ -57,7 +57,9 @@ void usage(std::FILE* out) {
         "  --once       end when the gauge's first connection closes\n"
         "  --port 0     picks a free port (printed on standard error)\n"
         "  --web        also serves the CDU as a web page on ADDR:PORT (ADDR 127.0.0.1 unless\n"
-        "               given; PORT 0 picks a free port); its address goes to standard error\n",
+        "               given; PORT 0 picks a free port); its address goes to standard error.\n"
+        "               Beyond 127.0.0.1 it prints a pairing address per address of this\n"
+        "               computer: a browser opens one once before it can press the keys\n",
         out);
 }
 

@@ -598,7 +598,12 @@ void WebServer::State::postFlush(const std::shared_ptr<State>& self) {
         }
         flushPosted = true;
     }
-    asio::post(io, [self] { self->flush(); });
+    // Weak: a server that never runs must not be kept alive by its own queue.
+    asio::post(io, [weak = std::weak_ptr<State>(self)] {
+        if (auto state = weak.lock()) {
+            state->flush();
+        }
+    });
 }
 
 void WebServer::State::flush() {

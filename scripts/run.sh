@@ -28,5 +28,5 @@ trap 'kill $simulator 2>/dev/null || true; wait $simulator 2>/dev/null || true' 
 echo "Simulator stand-in running (log: $log). Type key words (MENU, INIT, DATA, lsk1, A, clear ...); Ctrl-D ends." >&2
 # The same CDU in a browser; TAVISK_WEB=ADDR:PORT serves it elsewhere (0.0.0.0:3002: a tablet).
 web="${TAVISK_WEB:-127.0.0.1:3002}"
-echo "Web CDU: open http://${web}/ in a browser (mouse, touch or keyboard)." >&2
+echo "Web CDU: open the address tavisk-cdu prints in a browser (mouse, touch or keyboard)." >&2
 "$bin/tavisk-cdu" --port 3001 --look "$look" --web "$web"

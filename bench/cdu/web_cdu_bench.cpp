@@ -97,7 +97,9 @@ void BM_PageChangeToThirtyTwoStreams(benchmark::State& state) {
     benchsupport::Latencies latencies(static_cast<std::size_t>(state.max_iterations));
     int n = 0;
     for (auto _ : state) {
-        const std::string title = "P" + std::to_string(++n);
+        // Appended: gcc 12 sees a false overlap in the sum of a literal and a string.
+        std::string title = "P";
+        title += std::to_string(++n);
         const std::string marker = "\"text\":\"" + title + "\"";
         std::vector<bool> got(streams.size(), false);
         std::size_t remaining = streams.size();
@@ -206,7 +208,8 @@ void BM_ProgramMemoryWithThirtyTwoStreams(benchmark::State& state) {
         }
         int n = 0;
         for (auto _ : state) {
-            const std::string title = "M" + std::to_string(++n);
+            std::string title = "M";
+            title += std::to_string(++n);
             std::string page = airbusPage(title);
             platform::sendBytes(gauge, page.c_str(), page.size() + 1);
             const std::string marker = "\"text\":\"" + title + "\"";

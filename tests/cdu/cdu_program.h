@@ -101,6 +101,7 @@ class CduProgram {
 
     // The program's resident memory in bytes, or -1.
     long long residentBytes() const { return program.residentBytes(); }
+    long processId() const { return program.processId(); }
 
     // Something came from the program within the time.
     bool anythingWithin(int timeoutMs) { return platform::waitReadable(client, timeoutMs); }

@@ -2,8 +2,13 @@
 // gauge reach the browsers, keys of the browsers reach the gauge, and refused ones never do.
 #include <gtest/gtest.h>
 
+#ifndef _WIN32
+#include <signal.h>
+#endif
+
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <thread>
@@ -119,6 +124,24 @@ TEST(CduWebProgram, AClosedInputDoesNotEndTheWebCdu) {
     EXPECT_GE(std::chrono::steady_clock::now() - started, std::chrono::seconds(2));
 }
 
+#ifndef _WIN32
+// Ctrl-C ends it cleanly, the web CDU's streams with it. (Under Wine a SIGINT is the console's
+// Ctrl-C; the suites' child programs share the test's console, so that case is not run there.)
+TEST(CduWebProgram, CtrlCEndsItCleanly) {
+    CduProgram cdu({"--exit-after", "120", "--web", "0"}, CduProgram::Input::Empty);
+    int web = cdu.webPort();
+    ASSERT_GT(web, 0) << cdu.errorText();
+    cdutest::EventStream browser(web);
+    ASSERT_NE(browser.waitFor("data: waiting"), std::string::npos) << browser.received();
+    auto interrupted = std::chrono::steady_clock::now();
+    ASSERT_EQ(::kill(static_cast<pid_t>(cdu.processId()), SIGINT), 0);
+    EXPECT_TRUE(browser.waitEnded());
+    cdu.finish();
+    EXPECT_EQ(cdu.status, 0);
+    EXPECT_LT(std::chrono::steady_clock::now() - interrupted, std::chrono::seconds(60));
+}
+#endif
+
 // The server's memory under every hostile client: they are refused without the server growing.
 TEST(CduWebProgram, MemoryStaysFlatUnderHostileClients) {
     CduProgram cdu({"--once", "--exit-after", "300", "--web", "0"}, CduProgram::Input::Empty);
@@ -162,7 +185,13 @@ TEST(CduWebProgram, MemoryStaysFlatUnderHostileClients) {
         ASSERT_TRUE(servedAgain());
     }
     long long after = cdu.residentBytes();
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    // A sanitizer keeps freed memory in quarantine and adds its shadow: the resident size says
+    // nothing of the program's own there. The plain builds hold the bound.
+    std::printf("resident memory under a sanitizer, not compared: %lld -> %lld\n", before, after);
+#else
     EXPECT_LT(after - before, 16LL * 1024 * 1024) << before << " -> " << after;
+#endif
     cdu.hangUp();
     cdu.finish();
     EXPECT_EQ(cdu.status, 0);

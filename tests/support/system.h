@@ -86,6 +86,8 @@ class ChildProcess {
     bool started() const;
     // Resident memory of the running program in bytes, or -1 when it cannot be read.
     long long residentBytes() const;
+    // The operating system's id of the running program.
+    long processId() const;
     // Standard output up to the program's end; status() is then its exit status (-1 when it did
     // not start or did not exit normally).
     std::string finish();

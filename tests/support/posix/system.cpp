@@ -160,6 +160,10 @@ ChildProcess::~ChildProcess() {
     delete handles_;
 }
 
+long ChildProcess::processId() const {
+    return static_cast<long>(handles_->pid);
+}
+
 long long ChildProcess::residentBytes() const {
     std::ifstream status("/proc/" + std::to_string(handles_->pid) + "/status");
     std::string line;

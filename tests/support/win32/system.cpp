@@ -209,6 +209,10 @@ ChildProcess::~ChildProcess() {
     delete handles_;
 }
 
+long ChildProcess::processId() const {
+    return handles_->process == nullptr ? -1 : static_cast<long>(GetProcessId(handles_->process));
+}
+
 long long ChildProcess::residentBytes() const {
     PROCESS_MEMORY_COUNTERS counters{};
     if (handles_->process == nullptr ||
