@@ -3,7 +3,6 @@
 #pragma once
 
 #include <chrono>
-#include <optional>
 
 namespace cdu {
 
@@ -16,19 +15,23 @@ class ReconnectHint {
   public:
     using Clock = std::chrono::steady_clock;
 
-    void gaugeConnected() { goneSince.reset(); }
-    void gaugeGone(Clock::time_point now) { goneSince = now; }
+    void gaugeConnected() { gone = false; }
+    void gaugeGone(Clock::time_point now) {
+        gone = true;
+        goneSince = now;
+    }
     // True once for each time a gauge went, when none has come back within the wait.
     bool due(Clock::time_point now) {
-        if (!goneSince || now - *goneSince < kGaugeReturnWait) {
+        if (!gone || now - goneSince < kGaugeReturnWait) {
             return false;
         }
-        goneSince.reset();
+        gone = false;
         return true;
     }
 
   private:
-    std::optional<Clock::time_point> goneSince;
+    bool gone = false;
+    Clock::time_point goneSince{};
 };
 
 }  // namespace cdu
