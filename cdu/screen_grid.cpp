@@ -68,8 +68,9 @@ void paint(Row& row, int width, std::string_view text, Align align, const std::s
 }
 
 // The cells a row needs to show its left and right texts whole: kGridColumns unless they
-// overlap there with different characters (two dashed halves of one rule line agree), then
-// the left text, a blank and the right text, if that fits kMaxRowColumns.
+// overlap there with different characters (two dashed halves of one rule line agree) or
+// touch (a latitude run into its longitude), then the left text, a blank and the right text,
+// if that fits kMaxRowColumns.
 int rowColumns(std::string_view left, bool leftInverse, std::string_view right) {
     const Extent l = extent(left, leftInverse);
     const Extent r = extent(right, false);
@@ -77,7 +78,9 @@ int rowColumns(std::string_view left, bool leftInverse, std::string_view right) 
         return kGridColumns;
     }
     const int rightStart = kGridColumns - static_cast<int>(right.size());
-    bool differ = false;
+    // Halves that join in dashes draw one rule line.
+    bool differ =
+        l.last + 1 == rightStart + r.first && !(left[l.last] == '-' && right[r.first] == '-');
     for (int column = std::max(l.first, rightStart + r.first);
          column <= std::min(l.last, rightStart + r.last); ++column) {
         differ = differ || left[column] != right[column - rightStart];

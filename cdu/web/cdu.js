@@ -265,7 +265,7 @@
     Number.isFinite(v) ? Math.min(1, Math.max(0.2, Math.round(v * 10) / 10)) : fallback;
   const settings = {
     day: level(load('day', 1), 1),
-    night: level(load('night', 0.4), 0.4),
+    night: level(load('night', 0.5), 0.5),
     isNight: load('isNight', false),
     click: load('click', false),
   };

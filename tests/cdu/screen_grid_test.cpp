@@ -106,12 +106,18 @@ TEST(CduScreenGrid, KeepsEveryCharacterOfSidesThatOverlap) {
          "22'11.73 W122\xC2\xB0"
          "24'10.47"},
         {"LEFTLEFTLEFTLEFTLEFT", "", "RIGHTRIGHT", "LEFTLEFTLEFTLEFTLEFT RIGHTRIGHT"},
-        // Sides that just meet, or overlap with the same characters (a dashed rule drawn by
-        // both halves), keep the 24 cells.
-        {"LEFTLEFTLEFTLE", "", "RIGHTRIGHT", "LEFTLEFTLEFTLERIGHTRIGHT"},
+        // Sides that would touch get their blank too.
+        {"N47@26'7.44", "", "W122@18'34.92",
+         "N47\xC2\xB0"
+         "26'7.44 W122\xC2\xB0"
+         "18'34.92"},
+        // Sides with a blank between, or that overlap with the same characters (a dashed
+        // rule drawn by both halves), keep the 24 cells.
+        {"LEFTLEFTLEFTL", "", "RIGHTRIGHT", "LEFTLEFTLEFTL RIGHTRIGHT"},
         {"------------------------------", "", "------------------------------",
          "------------------------"},
         {"-------------------", "", "-----------", "------------------------"},
+        {"------------", "", "------------", "------------------------"},
         // A text wider than the screen is cut at the edge it starts from.
         {"ABCDEFGHIJKLMNOPQRSTUVWXYZ", "", "", "ABCDEFGHIJKLMNOPQRSTUVWX"},
         {"", "", "ABCDEFGHIJKLMNOPQRSTUVWXYZ", "CDEFGHIJKLMNOPQRSTUVWXYZ"},
