@@ -215,6 +215,14 @@ class Display {
         }
     }
 
+    // The gauge came or went: under a terminal's screen, so a stale page is not taken for
+    // a live one (standard error already says it otherwise).
+    void link(bool up) {
+        if (clear && !dump) {
+            note(up ? "" : "NO LINK TO THE SIMULATOR: waiting for the gauge");
+        }
+    }
+
   private:
     void draw() {
         if (clear) {
@@ -407,6 +415,7 @@ int main(int argc, char** argv) {
             shared->pages = 0;
             shared->gaugeOnline = true;
         }
+        display.link(true);
         if (web) {
             web->gaugeConnected(true);
         }
@@ -455,6 +464,7 @@ int main(int argc, char** argv) {
         }
         if (gaugeClosed) {
             std::fprintf(stderr, "tavisk-cdu: gauge disconnected, waiting for it again\n");
+            display.link(false);
         }
     }
     platform::closeSocket(listener);
