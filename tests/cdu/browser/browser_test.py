@@ -323,8 +323,26 @@ def check_manifest(browser):
             raise Failure("icon %s: %s" % (icon["src"], icon))
     if got["capable"] != "yes" or got["apple"] != "yes":
         raise Failure("the home-screen app meta tags are missing")
-    print("manifest: %r, standalone, %d SVG icon(s) drawn" % (manifest["name"],
-                                                               len(got["icons"])))
+
+    # The page asks to keep the display awake as it opens (headless Chromium may say no).
+    driver = browser.driver
+    spy = driver.execute_cdp_cmd("Page.addScriptToEvaluateOnNewDocument", {"source": """
+        window.wakeLocks = [];
+        if (navigator.wakeLock) {
+          const real = navigator.wakeLock.request.bind(navigator.wakeLock);
+          navigator.wakeLock.request = (type) => { window.wakeLocks.push(type); return real(type); };
+        }"""})
+    try:
+        browser.open()
+        asked = wait_until("the wake lock asked for",
+                           lambda: driver.execute_script("return window.wakeLocks;"), timeout=10)
+        if asked != ["screen"]:
+            raise Failure("wake locks asked for: %s" % asked)
+    finally:
+        driver.execute_cdp_cmd("Page.removeScriptToEvaluateOnNewDocument",
+                               {"identifier": spy["identifier"]})
+    print("manifest: %r, standalone, %d SVG icon(s) drawn; screen wake lock asked for"
+          % (manifest["name"], len(got["icons"])))
 
 
 def check_settings(browser):
@@ -370,6 +388,24 @@ def check_settings(browser):
     control("bright", "bright", "bright", "click")
     expect("back to full", 1.0, False, False)
 
+    # The click is made with Web Audio, only while it is switched on.
+    driver.execute_script("""
+        window.tones = 0;
+        const Real = window.AudioContext;
+        window.AudioContext = class extends Real {
+          createOscillator() { window.tones++; return super.createOscillator(); }
+        };""")
+    tones = []
+    for step in ("clear", "click", "clear", "click", "clear"):
+        if step == "click":
+            control("click")
+        else:
+            browser.press(step)
+        tones.append(driver.execute_script("return window.tones;"))
+    # Off: no tone; on: a tone to say so, one per key; off again: none.
+    if tones != [0, 1, 2, 2, 2]:
+        raise Failure("key click tones after each step: %s" % tones)
+
     help_box = driver.find_element(By.ID, "help")
     type_on_keyboard(browser, "?")
     wait_until("the help overlay", help_box.is_displayed)
@@ -377,7 +413,7 @@ def check_settings(browser):
         raise Failure("the help overlay does not list the keyboard map: %r" % help_box.text)
     type_on_keyboard(browser, Keys.ESCAPE)
     wait_until("the help overlay closed", lambda: not help_box.is_displayed())
-    print("settings: brightness, night and click kept over reloads; help overlay")
+    print("settings: brightness, night and click kept over reloads; key click; help overlay")
 
 
 def check_banner(args, unit, work):
