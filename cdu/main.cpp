@@ -1,6 +1,7 @@
 // tavisk-cdu: stands in for the phone server. Accepts the gauge's connection on 127.0.0.1,
 // shows each page message as a CDU screen and sends the key words typed on standard input;
 // with --web it also serves the CDU as a web page whose keys go to the gauge too.
+#include <cerrno>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
@@ -150,6 +151,22 @@ bool parseArgs(int argc, char** argv, Options& o, bool& help, std::string& reaso
         }
     }
     return true;
+}
+
+// Why a listen failed, in words. Winsock's codes (WSAEADDRINUSE 10048, WSAEACCES 10013) have
+// no text in every C++ library, so the usual ones are named here.
+std::string listenErrorText(int code) {
+    if (code == EADDRINUSE || code == 10048) {
+        return "the port is in use (is another tavisk-cdu or scripts/run.sh running?)";
+    }
+    if (code == EACCES || code == 10013) {
+        return "permission denied";
+    }
+    std::string text = std::system_category().message(code);
+    if (text.empty() || text.find("Unknown error") != std::string::npos) {
+        text = "error " + std::to_string(code);
+    }
+    return text;
 }
 
 // State of the stdin reader, the receiver and the main loop.
@@ -338,12 +355,8 @@ int main(int argc, char** argv) {
     uint16_t port = 0;
     platform::SocketHandle listener = platform::listenLoopback(options.port, port);
     if (listener == platform::kInvalidSocket) {
-        const int code = platform::lastNetError();
-        const bool taken =
-            std::system_category().default_error_condition(code) == std::errc::address_in_use;
-        std::fprintf(stderr, "tavisk-cdu: cannot listen on 127.0.0.1:%u: %s%s\n", options.port,
-                     std::system_category().message(code).c_str(),
-                     taken ? " (is another tavisk-cdu or scripts/run.sh running?)" : "");
+        std::fprintf(stderr, "tavisk-cdu: cannot listen on 127.0.0.1:%u: %s\n", options.port,
+                     listenErrorText(platform::lastNetError()).c_str());
         platform::netCleanup();
         return 1;
     }

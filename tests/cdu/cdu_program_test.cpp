@@ -118,12 +118,11 @@ TEST(CduProgram, SaysInWordsThatItsGaugePortIsTaken) {
     platform::netCleanup();
     EXPECT_EQ(cdu.status, 1);
     const std::string errors = cdu.errorText();
-    EXPECT_NE(errors.find("cannot listen on 127.0.0.1:" + std::to_string(taken) + ": "),
+    EXPECT_NE(errors.find("tavisk-cdu: cannot listen on 127.0.0.1:" + std::to_string(taken) +
+                          ": the port is in use (is another tavisk-cdu or scripts/run.sh "
+                          "running?)\n"),
               std::string::npos)
         << errors;
-    EXPECT_NE(errors.find("(is another tavisk-cdu or scripts/run.sh running?)"), std::string::npos)
-        << errors;
-    EXPECT_EQ(errors.find("error 98"), std::string::npos) << errors;
 }
 
 }  // namespace
