@@ -1,6 +1,7 @@
 // tavisk-cdu: stands in for the phone server. Accepts the gauge's connection on 127.0.0.1,
 // shows each page message as a CDU screen and sends the key words typed on standard input;
 // with --web it also serves the CDU as a web page whose keys go to the gauge too.
+#include <cerrno>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
@@ -11,10 +12,12 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <system_error>
 #include <thread>
 #include <utility>
 #include <vector>
 
+#include "cdu/key_words.h"
 #include "cdu/page_view.h"
 #include "cdu/reconnect_hint.h"
 #include "cdu/web_server.h"
@@ -45,11 +48,13 @@ constexpr std::size_t kMaxWaitingKeys = 64;
 
 void usage(std::FILE* out) {
     std::fputs(
-        "usage: tavisk-cdu [--port 3001] [--look airbus|boeing] [--keys \"WORD WORD ...\"]\n"
+        "usage: tavisk-cdu [--help] [--port 3001] [--look airbus|boeing] [--keys \"WORD WORD "
+        "...\"]\n"
         "                  [--key-pause MS] [--dump] [--exit-after S] [--once] [--no-colour]\n"
         "                  [--web [ADDR:]PORT]\n"
         "  Listens on 127.0.0.1 for the gauge, shows its pages and sends the key words typed\n"
-        "  on standard input (several per line; req_page asks for the page again).\n"
+        "  on standard input (several per line, letters in any case; req_page asks for the\n"
+        "  page again). Words typed while no gauge is connected are dropped.\n"
         "  --keys       key words sent once the gauge's first page has arrived\n"
         "  --key-pause  pause between those keys, milliseconds (default 100)\n"
         "  --dump       print every raw message received, one per line, instead of the screen\n"
@@ -87,37 +92,56 @@ bool parseNumber(const char* text, double& out) {
     return end != text && *end == '\0';
 }
 
-bool parseArgs(int argc, char** argv, Options& o) {
+// False with the reason in words when an argument is wrong; --help sets `help`.
+bool parseArgs(int argc, char** argv, Options& o, bool& help, std::string& reason) {
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
         bool hasValue = i + 1 < argc;
         double number = 0;
-        if (a == "--port" && hasValue && parseNumber(argv[i + 1], number) && number >= 0 &&
-            number <= 65535 && number == static_cast<int>(number)) {
+        auto value = [&](const char* what) {
+            reason = hasValue ? a + " takes " + what + ", not \"" + argv[i + 1] + "\""
+                              : a + " needs " + what;
+            return false;
+        };
+        if (a == "--help" || a == "-h") {
+            help = true;
+        } else if (a == "--port") {
+            if (!hasValue || !parseNumber(argv[i + 1], number) || number < 0 || number > 65535 ||
+                number != static_cast<int>(number)) {
+                return value("a port number 0-65535");
+            }
             o.port = static_cast<uint16_t>(number);
             ++i;
-        } else if (a == "--look" && hasValue) {
-            std::string look = argv[++i];
+        } else if (a == "--look") {
+            std::string look = hasValue ? argv[i + 1] : "";
             if (look == "airbus") {
                 o.look = cdu::Look::Airbus;
             } else if (look == "boeing") {
                 o.look = cdu::Look::Boeing;
             } else {
-                return false;
+                return value("airbus or boeing");
             }
+            ++i;
         } else if (a == "--keys" && hasValue) {
             for (std::string& w : words(argv[++i])) {
                 o.keys.push_back(w);
             }
-        } else if (a == "--key-pause" && hasValue && parseNumber(argv[i + 1], number) &&
-                   number >= 0 && number <= 60000) {
+        } else if (a == "--key-pause") {
+            if (!hasValue || !parseNumber(argv[i + 1], number) || number < 0 || number > 60000) {
+                return value("milliseconds 0-60000");
+            }
             o.keyPauseMs = static_cast<int>(number);
             ++i;
-        } else if (a == "--exit-after" && hasValue && parseNumber(argv[i + 1], number) &&
-                   number >= 0 && number < 1e7) {
+        } else if (a == "--exit-after") {
+            if (!hasValue || !parseNumber(argv[i + 1], number) || number < 0 || number >= 1e7) {
+                return value("seconds");
+            }
             o.exitAfter = number;
             ++i;
-        } else if (a == "--web" && hasValue && cdu::parseWebAddress(argv[i + 1], o.webAddress)) {
+        } else if (a == "--web") {
+            if (!hasValue || !cdu::parseWebAddress(argv[i + 1], o.webAddress)) {
+                return value("[ADDR:]PORT");
+            }
             o.web = true;
             ++i;
         } else if (a == "--dump") {
@@ -127,10 +151,27 @@ bool parseArgs(int argc, char** argv, Options& o) {
         } else if (a == "--no-colour" || a == "--no-color") {
             o.colours = false;
         } else {
+            reason = a == "--keys" ? "--keys needs key words" : "unknown option " + a;
             return false;
         }
     }
     return true;
+}
+
+// Why a listen failed, in words. Winsock's codes (WSAEADDRINUSE 10048, WSAEACCES 10013) have
+// no text in every C++ library, so the usual ones are named here.
+std::string listenErrorText(int code) {
+    if (code == EADDRINUSE || code == 10048) {
+        return "the port is in use (is another tavisk-cdu or scripts/run.sh running?)";
+    }
+    if (code == EACCES || code == 10013) {
+        return "permission denied";
+    }
+    std::string text = std::system_category().message(code);
+    if (text.empty() || text.find("Unknown error") != std::string::npos) {
+        text = "error " + std::to_string(code);
+    }
+    return text;
 }
 
 // State of the stdin reader, the receiver and the main loop.
@@ -144,24 +185,6 @@ struct Shared {
     bool gaugeOnline = false;
     int pages = 0;  // messages on the current connection
 };
-
-// Reads key words until the input ends. A closed or redirected input just stops the reader;
-// only Ctrl-D on a terminal ends the program.
-void readInput(std::shared_ptr<Shared> shared, bool terminal) {
-    std::string line;
-    while (std::getline(std::cin, line)) {
-        std::vector<std::string> w = words(line);
-        std::lock_guard<std::mutex> lock(shared->m);
-        for (std::string& word : w) {
-            shared->typed.push_back(std::move(word));
-        }
-        shared->wake.notify_all();
-    }
-    std::lock_guard<std::mutex> lock(shared->m);
-    shared->stdinDone = true;
-    shared->quit = shared->quit || terminal;
-    shared->wake.notify_all();
-}
 
 class Display {
   public:
@@ -177,6 +200,7 @@ class Display {
         if (web != nullptr) {
             web->showPage(message);
         }
+        std::lock_guard<std::mutex> lock(m);
         if (dump) {
             std::string line = message;
             for (char& c : line) {
@@ -189,22 +213,8 @@ class Display {
         } else {
             cdu::PageView page;
             if (cdu::parsePage(message, look, page)) {
-                std::string screen = cdu::renderScreen(page, look, colours);
-                if (clear) {
-                    std::fputs("\x1b[H\x1b[2J", stdout);
-                }
-                std::fwrite(screen.data(), 1, screen.size(), stdout);
-                if (clear) {
-                    std::fputs(look == cdu::Look::Airbus
-                                   ? "keys: A-Z 0-9 space slash clear lsk1-6 rsk1-6 INIT DIR "
-                                     "FPLN RADNAV DATA MENU AIRPORT UP DOWN req_page\n"
-                                   : "keys: A-Z 0-9 space slash clear del lsk1-6 rsk1-6 initref "
-                                     "legs rte deparr prog menu next prev req_page\n",
-                               stdout);
-                    if (!webUrl.empty()) {
-                        std::fprintf(stdout, "web CDU: %s\n", webUrl.c_str());
-                    }
-                }
+                screen = cdu::renderScreen(page, look, colours);
+                draw();
             } else {
                 std::fprintf(stdout, "(not a page of this look) %s\n", message.c_str());
             }
@@ -212,14 +222,91 @@ class Display {
         std::fflush(stdout);
     }
 
+    // A word for the user about the keys typed: the status line under the screen in a
+    // terminal, standard error otherwise. An empty text clears the status line.
+    void note(const std::string& text) {
+        std::lock_guard<std::mutex> lock(m);
+        if (clear && !dump) {
+            if (text != status) {
+                status = text;
+                draw();
+                std::fflush(stdout);
+            }
+        } else if (!text.empty()) {
+            std::fprintf(stderr, "tavisk-cdu: %s\n", text.c_str());
+        }
+    }
+
+    // The gauge came or went: under a terminal's screen, so a stale page is not taken for
+    // a live one (standard error already says it otherwise).
+    void link(bool up) {
+        if (clear && !dump) {
+            note(up ? "" : "NO LINK TO THE SIMULATOR: waiting for the gauge");
+        }
+    }
+
   private:
+    void draw() {
+        if (clear) {
+            std::fputs("\x1b[H\x1b[2J", stdout);
+        }
+        std::fwrite(screen.data(), 1, screen.size(), stdout);
+        if (clear) {
+            std::fputs(look == cdu::Look::Airbus
+                           ? "keys: A-Z 0-9 space slash clear lsk1-6 rsk1-6 INIT DIR "
+                             "FPLN RADNAV DATA MENU AIRPORT UP DOWN req_page\n"
+                           : "keys: A-Z 0-9 space slash clear del lsk1-6 rsk1-6 initref "
+                             "legs rte deparr prog menu next prev req_page\n",
+                       stdout);
+            if (!webUrl.empty()) {
+                std::fprintf(stdout, "web CDU: %s\n", webUrl.c_str());
+            }
+            if (!status.empty()) {
+                std::fprintf(stdout, "%s\n", status.c_str());
+            }
+        }
+    }
+
     cdu::Look look;
     bool dump;
     bool colours;
     bool clear;
     cdu::WebServer* web;
     std::string webUrl;
+    std::mutex m;
+    std::string screen;  // the last page drawn
+    std::string status;
 };
+
+// Reads key words until the input ends: a word that is no key of the look, or one typed while
+// no gauge is connected, is dropped with a note. A closed or redirected input just stops the
+// reader; only Ctrl-D on a terminal ends the program.
+void readInput(std::shared_ptr<Shared> shared, Display* display, cdu::Look look, bool terminal) {
+    std::string line;
+    while (std::getline(std::cin, line)) {
+        for (const std::string& typed : words(line)) {
+            std::string word, error;
+            if (!cdu::parseTypedKey(look, typed, word, error)) {
+                display->note(error);
+                continue;
+            }
+            bool online;
+            {
+                std::lock_guard<std::mutex> lock(shared->m);
+                online = shared->gaugeOnline;
+                if (online) {
+                    shared->typed.push_back(word);
+                    shared->wake.notify_all();
+                }
+            }
+            display->note(online ? "" : "no gauge connected, key not sent: " + word);
+        }
+    }
+    std::lock_guard<std::mutex> lock(shared->m);
+    shared->stdinDone = true;
+    shared->quit = shared->quit || terminal;
+    shared->wake.notify_all();
+}
 
 // Collects the NUL-terminated messages of one connection until it ends.
 void receive(platform::SocketHandle connection, Shared& shared, Display& display) {
@@ -254,9 +341,16 @@ bool sendWord(platform::SocketHandle connection, cdu::Look look, const std::stri
 
 int main(int argc, char** argv) {
     Options options;
-    if (!parseArgs(argc, argv, options)) {
-        usage(stderr);
+    bool help = false;
+    std::string reason;
+    if (!parseArgs(argc, argv, options, help, reason)) {
+        std::fprintf(stderr, "tavisk-cdu: %s (tavisk-cdu --help lists the options)\n",
+                     reason.c_str());
         return 2;
+    }
+    if (help) {
+        usage(stdout);
+        return 0;
     }
     int error = 0;
     if (!platform::netStartup(error)) {
@@ -266,8 +360,8 @@ int main(int argc, char** argv) {
     uint16_t port = 0;
     platform::SocketHandle listener = platform::listenLoopback(options.port, port);
     if (listener == platform::kInvalidSocket) {
-        std::fprintf(stderr, "tavisk-cdu: cannot listen on 127.0.0.1:%u (error %d)\n", options.port,
-                     platform::lastNetError());
+        std::fprintf(stderr, "tavisk-cdu: cannot listen on 127.0.0.1:%u: %s\n", options.port,
+                     listenErrorText(platform::lastNetError()).c_str());
         platform::netCleanup();
         return 1;
     }
@@ -307,7 +401,7 @@ int main(int argc, char** argv) {
     // Ctrl-C, closing the console or --exit-after do.
     platform::installStopHandler();
     // Detached: a read that never returns must not keep the program alive.
-    std::thread(readInput, shared, interactive && !options.web).detach();
+    std::thread(readInput, shared, &display, options.look, interactive && !options.web).detach();
 
     const Clock::time_point start = Clock::now();
     auto deadlinePassed = [&] {
@@ -340,6 +434,7 @@ int main(int argc, char** argv) {
             shared->pages = 0;
             shared->gaugeOnline = true;
         }
+        display.link(true);
         if (web) {
             web->gaugeConnected(true);
         }
@@ -374,6 +469,8 @@ int main(int argc, char** argv) {
             shared->wake.wait_for(lock, std::chrono::milliseconds(20));
         }
         shared->gaugeOnline = false;
+        // Keys not sent yet were meant for this gauge, not the next one.
+        shared->typed.clear();
         lock.unlock();
         if (web) {
             web->gaugeConnected(false);
@@ -387,6 +484,7 @@ int main(int argc, char** argv) {
         if (gaugeClosed) {
             std::fprintf(stderr, "tavisk-cdu: gauge disconnected, waiting for it again\n");
             hint.gaugeGone(Clock::now());
+            display.link(false);
         }
     }
     platform::closeSocket(listener);

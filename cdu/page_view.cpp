@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "cdu/screen_grid.h"
 #include "serverlink/key_message.h"
 
 namespace cdu {
@@ -13,7 +14,6 @@ namespace {
 
 constexpr std::size_t kAirbusCells = 24;
 constexpr std::size_t kBoeingCells = 30;
-constexpr std::size_t kScreenWidth = 24;
 
 bool isHex(char c) {
     return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f');
@@ -126,21 +126,6 @@ bool parseBoeing(std::string_view m, PageView& out) {
     return true;
 }
 
-std::string display(std::string_view text) {
-    std::string out;
-    for (char c : text) {
-        out += glyph(c);
-    }
-    return out;
-}
-
-// Columns a displayed text takes (UTF-8 continuation bytes take none).
-std::size_t width(std::string_view shown) {
-    return static_cast<std::size_t>(std::count_if(shown.begin(), shown.end(), [](char c) {
-        return (static_cast<unsigned char>(c) & 0xC0) != 0x80;
-    }));
-}
-
 std::string ansiColour(const std::string& colour) {
     if (colour.size() != 7) {
         return {};
@@ -154,51 +139,18 @@ std::string ansiColour(const std::string& colour) {
     return sequence;
 }
 
-struct Piece {
-    std::string shown;
-    std::string style;  // ANSI sequence or empty
-};
-
-Piece piece(const Cell& cell, bool colours, bool small) {
-    Piece p{display(cell.text), {}};
-    if (colours) {
-        p.style = ansiColour(cell.colour);
-        if (small) {
-            p.style += "\x1b[2m";
-        }
-        if (cell.highlight) {
-            p.style += "\x1b[7m";
-        }
+std::string cellStyle(const GridCell& cell, bool small, bool bold) {
+    std::string style = ansiColour(cell.colour);
+    if (bold) {
+        style += "\x1b[1m";
     }
-    return p;
-}
-
-std::string styled(const Piece& p) {
-    if (p.style.empty() || p.shown.empty()) {
-        return p.shown;
+    if (small) {
+        style += "\x1b[2m";
     }
-    return p.style + p.shown + "\x1b[0m";
-}
-
-// One screen row: left text at the left edge, right text at the right, centre text between.
-std::string row(const Piece& left, const Piece& centre, const Piece& right, std::size_t w) {
-    std::size_t lw = width(left.shown), cw = width(centre.shown), rw = width(right.shown);
-    std::string line = "|";
-    line += styled(left);
-    std::size_t used = lw;
-    if (cw > 0) {
-        std::size_t at = w > cw ? (w - cw) / 2 : 0;
-        at = std::max(at, used + (used > 0 ? 1 : 0));
-        line += std::string(at - used, ' ') + styled(centre);
-        used = at + cw;
+    if (cell.inverse) {
+        style += "\x1b[7m";
     }
-    std::size_t gap = w > used + rw ? w - used - rw : (rw > 0 ? 1 : 0);
-    line += std::string(gap, ' ') + styled(right);
-    used += gap + rw;
-    if (used < w) {
-        line += std::string(w - used, ' ');
-    }
-    return line + "|\n";
+    return style;
 }
 
 }  // namespace
@@ -226,39 +178,30 @@ bool parsePage(std::string_view message, Look look, PageView& out) {
 }
 
 std::string renderScreen(const PageView& page, Look look, bool colours) {
-    // Wide enough for the longest row of this page, never narrower than the CDU's 24 columns.
-    std::size_t w = kScreenWidth;
-    auto need = [&w](std::size_t n) { w = std::max(w, n); };
-    for (int i = 0; i < 6; ++i) {
-        std::size_t centre = look == Look::Boeing ? width(display(page.centre[i])) : 0;
-        need(width(display(page.data[i].text)) + width(display(page.data[i + 6].text)) + centre +
-             2);
-        need(width(display(page.labels[i].text)) + width(display(page.labels[i + 6].text)) + 1);
-    }
-    std::string marks;
-    if (look == Look::Airbus) {
-        marks = std::string(page.up ? "U" : " ") + (page.down ? "D" : " ");
-    } else {
-        marks = page.pageNumber;
-    }
-    need(width(display(page.title)) + marks.size() + 2);
-    need(width(display(page.scratchpad)));
-
-    const std::string border = std::string(1, '+').append(w, '-').append("+\n");
+    // The same cells as the web CDU: 24 columns; a row whose sides overlap runs on past the
+    // right edge instead of losing characters.
+    const ScreenGrid grid = layoutScreen(page, look);
+    const std::string border = std::string(1, '+').append(kGridColumns, '-').append("+\n");
     std::string screen = border;
-    Piece none;
-    Piece title{display(page.title), colours ? "\x1b[1m" : ""};
-    screen += row(none, title, Piece{marks, {}}, w);
-    for (int i = 0; i < 6; ++i) {
-        screen += row(piece(page.labels[i], colours, true), none,
-                      piece(page.labels[i + 6], colours, true), w);
-        Piece centre{look == Look::Boeing ? display(page.centre[i]) : "", {}};
-        screen += row(piece(page.data[i], colours, false), centre,
-                      piece(page.data[i + 6], colours, false), w);
+    for (int r = 0; r < kGridRows; ++r) {
+        screen += '|';
+        std::string style;
+        for (int c = 0; c < grid.columns[r]; ++c) {
+            const GridCell& cell = grid.cells[r][c];
+            const std::string wanted =
+                colours && !cell.glyph.empty() ? cellStyle(cell, grid.small[r], r == 0) : "";
+            if (wanted != style) {
+                screen += style.empty() ? wanted : "\x1b[0m" + wanted;
+                style = wanted;
+            }
+            screen += cell.glyph.empty() ? " " : cell.glyph;
+        }
+        if (!style.empty()) {
+            screen += "\x1b[0m";
+        }
+        screen += "|\n";
     }
-    screen += row(Piece{display(page.scratchpad), {}}, none, none, w);
-    screen += border;
-    return screen;
+    return screen + border;
 }
 
 std::string keyMessage(Look look, std::string_view word) {

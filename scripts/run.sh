@@ -8,6 +8,17 @@ cd "$(dirname "$0")/.."
 
 look="${1:-airbus}"
 shift || true
+case "$look" in
+airbus | boeing) ;;
+-h | --help)
+    echo "usage: scripts/run.sh [airbus|boeing] [extra tavisk-sim options, e.g. --speed 120]"
+    exit 0
+    ;;
+*)
+    echo "run.sh: \"$look\" is no look: airbus or boeing" >&2
+    exit 2
+    ;;
+esac
 
 bash scripts/install-deps.sh
 cmake --preset release > /dev/null
@@ -21,12 +32,36 @@ if [ -z "${TAVISK_REGISTRY_FILE:-}" ]; then
     printf '[HKEY_CURRENT_USER\\SOFTWARE\\Orrimel\\TaviskMobile\\1.0]\nDebug=1\n' > "$registry"
     export TAVISK_REGISTRY_FILE="$PWD/$registry"
 fi
+
+# The simulator's own words about why it ended (its log is mostly the gauge's).
+simulator_said() {
+    grep '^tavisk-sim: ' "$log" | grep -v '^tavisk-sim: named variable' | tail -n 3 >&2 || true
+}
+
 # The gauge retries its connection every 200 ms, so the simulator may start first.
 "$bin/tavisk-sim" --gauge "$bin/libTaviskMobile.so" --look "$look" --speed 300 "$@" 2> "$log" &
 simulator=$!
 trap 'kill $simulator 2>/dev/null || true; wait $simulator 2>/dev/null || true' EXIT
-echo "Simulator stand-in running (log: $log). Type key words (MENU, INIT, DATA, lsk1, A, clear ...); Ctrl-D ends." >&2
+# A wrong extra option ends the simulator at once: say why here rather than only in its log.
+sleep 0.5
+if ! kill -0 "$simulator" 2>/dev/null; then
+    status=0
+    wait "$simulator" || status=$?
+    echo "run.sh: the simulator stand-in ended at once (status $status):" >&2
+    simulator_said
+    exit 1
+fi
+echo "Simulator stand-in running (log: $log). Type key words (MENU, INIT, DATA, lsk1, A, clear ...); Ctrl-C ends." >&2
 # The same CDU in a browser; TAVISK_WEB=ADDR:PORT serves it elsewhere (0.0.0.0:3002: a tablet).
 web="${TAVISK_WEB:-127.0.0.1:3002}"
 echo "Web CDU: open the address tavisk-cdu prints in a browser (mouse, touch or keyboard)." >&2
-"$bin/tavisk-cdu" --port 3001 --look "$look" --web "$web"
+status=0
+"$bin/tavisk-cdu" --port 3001 --look "$look" --web "$web" || status=$?
+if [ "$status" -ne 0 ]; then
+    echo "run.sh: tavisk-cdu ended with status $status (its reason is above)" >&2
+    exit "$status"
+fi
+if ! kill -0 "$simulator" 2>/dev/null; then
+    echo "run.sh: the simulator stand-in had ended:" >&2
+    simulator_said
+fi

@@ -37,13 +37,31 @@ TEST(CduProgram, DumpsPagesAndSendsCommandLineKeysAfterTheFirstPage) {
     EXPECT_EQ(cdu.status, 0);
 }
 
-TEST(CduProgram, SendsKeyWordsReadFromAPipeOnceTheGaugeIsThere) {
-    CduProgram cdu({"--dump", "--look", "boeing", "--once", "--exit-after", "60"},
-                   CduProgram::Input::Text, "initref  lsk2\n\tB del\n");
+// Words typed with no gauge connected are dropped with a note, not kept for the next gauge;
+// a word that is no key of the look says so and sends nothing.
+TEST(CduProgram, DropsWordsTypedWhileNoGaugeIsConnectedAndSaysWhy) {
+    CduProgram cdu({"--dump", "--look", "boeing", "--once", "--exit-after", "60", "--keys", "lsk2"},
+                   CduProgram::Input::Text, "initref  foo\n\tk DEL\n");
+    auto noted = [&cdu] {
+        const std::string errors = cdu.errorText();
+        return errors.find("tavisk-cdu: no gauge connected, key not sent: initref\n") !=
+                   std::string::npos &&
+               errors.find("tavisk-cdu: not a key of the Boeing CDU: foo\n") != std::string::npos &&
+               errors.find("tavisk-cdu: no gauge connected, key not sent: K\n") !=
+                   std::string::npos &&
+               errors.find("tavisk-cdu: no gauge connected, key not sent: del\n") !=
+                   std::string::npos;
+    };
+    for (int i = 0; i < 2000 && !noted(); ++i) {
+        std::this_thread::sleep_for(10ms);
+    }
+    ASSERT_TRUE(noted()) << cdu.errorText();
     ASSERT_TRUE(cdu.connect());
-    EXPECT_EQ(cdu.keys(4), std::string("btnB_initref\0btnB_lsk2\0btnB_B\0btnB_del\0", 39));
+    ASSERT_TRUE(cdu.send(kPage + '\0'));
+    // The first key the gauge gets is the command line's, not one typed before it came.
+    EXPECT_EQ(cdu.keys(1), std::string("btnB_lsk2\0", 10));
     cdu.hangUp();
-    EXPECT_EQ(cdu.finish(), "");
+    cdu.finish();
     EXPECT_EQ(cdu.status, 0);
 }
 
@@ -92,20 +110,54 @@ TEST(CduProgram, HintsAtTheReconnectSettingWhenTheGaugeStaysAway) {
               std::string::npos);
 }
 
-TEST(CduProgram, RefusesUnknownOptions) {
-    const std::vector<std::vector<std::string>> refused = {{"--look", "airline"},
-                                                           {"--port", "70000"},
-                                                           {"--exit-after", "soon"},
-                                                           {"--what"},
-                                                           {"--web"},
-                                                           {"--web", ":3002"},
-                                                           {"--web", "127.0.0.1:70000"},
-                                                           {"--web", "localhost:port"}};
-    for (const std::vector<std::string>& arguments : refused) {
-        CduProgram cdu(arguments, CduProgram::Input::Empty);
+TEST(CduProgram, RefusesWrongArgumentsSayingWhy) {
+    struct Case {
+        std::vector<std::string> arguments;
+        std::string reason;
+    };
+    const std::vector<Case> refused = {
+        {{"--look", "airbsu"}, "--look takes airbus or boeing, not \"airbsu\""},
+        {{"--look"}, "--look needs airbus or boeing"},
+        {{"--port", "70000"}, "--port takes a port number 0-65535, not \"70000\""},
+        {{"--exit-after", "soon"}, "--exit-after takes seconds, not \"soon\""},
+        {{"--what"}, "unknown option --what"},
+        {{"--keys"}, "--keys needs key words"},
+        {{"--web"}, "--web needs [ADDR:]PORT"},
+        {{"--web", ":3002"}, "--web takes [ADDR:]PORT, not \":3002\""},
+        {{"--web", "127.0.0.1:70000"}, "--web takes [ADDR:]PORT"},
+        {{"--web", "localhost:port"}, "--web takes [ADDR:]PORT"}};
+    for (const Case& c : refused) {
+        CduProgram cdu(c.arguments, CduProgram::Input::Empty);
         EXPECT_EQ(cdu.finish(), "");
-        EXPECT_NE(cdu.status, 0) << arguments[0];
+        EXPECT_EQ(cdu.status, 2) << c.arguments[0];
+        const std::string errors = cdu.errorText();
+        EXPECT_EQ(errors.rfind("tavisk-cdu: " + c.reason, 0), 0u) << errors;
+        EXPECT_EQ(errors.find("usage:"), std::string::npos) << errors;  // the reason, not all
     }
+
+    CduProgram help({"--help"}, CduProgram::Input::Empty);
+    EXPECT_NE(help.finish().find("usage: tavisk-cdu"), std::string::npos);
+    EXPECT_EQ(help.status, 0);
+}
+
+TEST(CduProgram, SaysInWordsThatItsGaugePortIsTaken) {
+    int error = 0;
+    ASSERT_TRUE(platform::netStartup(error));
+    uint16_t taken = 0;
+    platform::SocketHandle holder = platform::listenLoopback(0, taken);
+    ASSERT_NE(holder, platform::kInvalidSocket);
+    CduProgram cdu({"--exit-after", "30", "--port", std::to_string(taken)},
+                   CduProgram::Input::Empty);
+    cdu.finish();
+    platform::closeSocket(holder);
+    platform::netCleanup();
+    EXPECT_EQ(cdu.status, 1);
+    const std::string errors = cdu.errorText();
+    EXPECT_NE(errors.find("tavisk-cdu: cannot listen on 127.0.0.1:" + std::to_string(taken) +
+                          ": the port is in use (is another tavisk-cdu or scripts/run.sh "
+                          "running?)\n"),
+              std::string::npos)
+        << errors;
 }
 
 }  // namespace

@@ -15,8 +15,8 @@ using cdu::ScreenGrid;
 // A row as text, a blank for each cell no text reached.
 std::string rowText(const ScreenGrid& grid, int row) {
     std::string out;
-    for (const cdu::GridCell& cell : grid.cells[row]) {
-        out += cell.glyph.empty() ? " " : cell.glyph;
+    for (int c = 0; c < grid.columns[row]; ++c) {
+        out += grid.cells[row][c].glyph.empty() ? " " : grid.cells[row][c].glyph;
     }
     return out;
 }
@@ -92,7 +92,7 @@ TEST(CduScreenGrid, GivesBoeingLinesTheirColoursCentreTextAndHighlight) {
     EXPECT_EQ(grid.cells[1][1].colour, "#6EFF6E");
 }
 
-TEST(CduScreenGrid, CutsAtTheEdgesAndLetsTheRightTextKeepItsCells) {
+TEST(CduScreenGrid, KeepsEveryCharacterOfSidesThatOverlap) {
     struct Case {
         const char* left;
         const char* centre;
@@ -100,20 +100,35 @@ TEST(CduScreenGrid, CutsAtTheEdgesAndLetsTheRightTextKeepItsCells) {
         const char* row;
     };
     const Case cases[] = {
-        // The airport page's position: the right text keeps its hemisphere letter.
-        {"N47@26'56.40", "", "W122@18'33.48",
+        // A position: both halves whole, one blank between, in 26 narrower cells.
+        {"N47@22'11.73", "", "W122@24'10.47",
          "N47\xC2\xB0"
-         "26'56.4W122\xC2\xB0"
-         "18'33.48"},
-        {"LEFTLEFTLEFTLEFTLEFT", "", "RIGHTRIGHT", "LEFTLEFTLEFTLERIGHTRIGHT"},
+         "22'11.73 W122\xC2\xB0"
+         "24'10.47"},
+        {"LEFTLEFTLEFTLEFTLEFT", "", "RIGHTRIGHT", "LEFTLEFTLEFTLEFTLEFT RIGHTRIGHT"},
+        // Sides that would touch get their blank too.
+        {"N47@26'7.44", "", "W122@18'34.92",
+         "N47\xC2\xB0"
+         "26'7.44 W122\xC2\xB0"
+         "18'34.92"},
+        // Sides with a blank between, or that overlap with the same characters (a dashed
+        // rule drawn by both halves), keep the 24 cells.
+        {"LEFTLEFTLEFTL", "", "RIGHTRIGHT", "LEFTLEFTLEFTL RIGHTRIGHT"},
+        {"------------------------------", "", "------------------------------",
+         "------------------------"},
+        {"-------------------", "", "-----------", "------------------------"},
+        {"------------", "", "------------", "------------------------"},
         // A text wider than the screen is cut at the edge it starts from.
         {"ABCDEFGHIJKLMNOPQRSTUVWXYZ", "", "", "ABCDEFGHIJKLMNOPQRSTUVWX"},
         {"", "", "ABCDEFGHIJKLMNOPQRSTUVWXYZ", "CDEFGHIJKLMNOPQRSTUVWXYZ"},
-        // Blanks inside a text are its own; blanks at its ends are not.
-        {"XXXXXXXXXXXXXXXXXXXXXXX", "", "CD    EF", "XXXXXXXXXXXXXXXXCD    EF"},
+        // Beyond the widest condensed row the right text keeps its cells.
+        {"ABCDEFGHIJKLMNOPQRSTUVWX", "", "abcdefghijkl", "ABCDEFGHIJKLabcdefghijkl"},
+        // Blanks at a text's ends are not its own; blanks inside it are.
+        {"XXXXXXXXXXXXXXXXXXXXXXX", "", "CD    EF", "XXXXXXXXXXXXXXXXXXXXXXX CD    EF"},
         {"AB  ", "", "  CD", "AB                    CD"},
-        // The centre text takes what the sides leave.
+        // The centre text takes what the sides leave, in the row's own width.
         {"<LEFT", "CENTRE TEXT", "RIGHT SIDE>", "<LEFT CENTRE RIGHT SIDE>"},
+        {"<LEFT SIDE TEXT", "MID", "RIGHT SIDE>", "<LEFT SIDE TEXT RIGHT SIDE>"},
     };
     for (const Case& c : cases) {
         cdu::PageView page;
@@ -123,6 +138,20 @@ TEST(CduScreenGrid, CutsAtTheEdgesAndLetsTheRightTextKeepItsCells) {
         ScreenGrid grid = cdu::layoutScreen(page, Look::Boeing);
         EXPECT_EQ(rowText(grid, 2), c.row) << c.left << " | " << c.centre << " | " << c.right;
     }
+
+    // Label rows follow the same rule; the highlighted first line counts all its cells.
+    cdu::PageView page;
+    page.labels[0] = line("LATITUDE  LONGITUDE ETC");
+    page.labels[6] = line("RIGHT");
+    page.data[0] = cdu::Cell{"", "HIGHLIGHTED TEXT    ", true};
+    page.data[6] = line("RIGHT>");
+    ScreenGrid grid = cdu::layoutScreen(page, Look::Boeing);
+    EXPECT_EQ(rowText(grid, 1), "LATITUDE  LONGITUDE ETC RIGHT");
+    EXPECT_EQ(rowText(grid, 2), "HIGHLIGHTED TEXT     RIGHT>");
+    EXPECT_TRUE(grid.cells[2][19].inverse);
+    EXPECT_FALSE(grid.cells[2][20].inverse);
+    EXPECT_EQ(grid.columns[0], kGridColumns);
+    EXPECT_EQ(grid.columns[3], kGridColumns);
 }
 
 TEST(CduScreenGrid, ShowsDegreeSignsAndCodePageCharacters) {
@@ -162,6 +191,17 @@ TEST(CduScreenGrid, SendsTheGridAsRunsOfOneStyle) {
         ",{\"small\":false,\"runs\":[{\"x\":0,\"text\":\" \",\"colour\":\"#000000\","
         "\"inverse\":true}]}]}";
     EXPECT_EQ(cdu::gridJson(grid), expected);
+
+    // A condensed row says how many cells it has; cells past a row's width are not sent.
+    grid.columns[13] = 26;
+    grid.cells[13][25] = cdu::GridCell{"Z", "#FFFFFF", false};
+    grid.cells[12][30] = cdu::GridCell{"Q", "#FFFFFF", false};
+    std::string json = cdu::gridJson(grid);
+    EXPECT_NE(json.find("{\"x\":25,\"text\":\"Z\",\"colour\":\"#FFFFFF\",\"inverse\":false}],"
+                        "\"columns\":26}]}"),
+              std::string::npos)
+        << json;
+    EXPECT_EQ(json.find("\"Q\""), std::string::npos) << json;
 }
 
 }  // namespace

@@ -2,9 +2,12 @@
 """The web CDU in a real Chromium, with tavisk-sim running the built gauge library.
 
 Clicks through to the airport page of KSEA and compares the grid with the page message the
-gauge sent, types on the keyboard and checks the key words the gauge received, mirrors the
-screen in a second browser, checks the layout on desktop, tablet and phone sizes, measures the
-time from a click to the changed screen drawn and saves a screenshot.
+gauge sent, checks that position rows stay whole, presses line keys by tapping screen rows,
+types on the keyboard and checks the key words the gauge received, shows the screen alone
+(?view=screen), reads the web app manifest, keeps brightness across a reload, mirrors the
+screen in a second browser, checks the layout on desktop, tablet and phone sizes (keys of a
+finger's size in landscape), measures the time from a click to the changed screen drawn,
+takes the gauge away and back (banner, refused keys) and saves screenshots.
 
 usage: browser_test.py --sim SIM --cdu CDU --library LIB --look airbus|boeing --work DIR
 """
@@ -17,6 +20,7 @@ import sys
 import traceback
 
 from selenium.webdriver.common.action_chains import ActionChains
+from selenium.webdriver.common.by import By
 from selenium.webdriver.common.keys import Keys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -36,6 +40,8 @@ LOOKS = {
         "keys": COMMON | {"DIR", "INIT", "DATA", "FPLN", "RADNAV", "MENU", "AIRPORT", "UP", "DOWN"},
         "to_data": ["DATA"],
         "arrows": [(Keys.ARROW_UP, "UP"), (Keys.ARROW_DOWN, "DOWN")],
+        # The INIT page's LAT / LON row.
+        "position": ("INIT", "INIT", [8]),
     },
     "boeing": {
         "letter": "B",
@@ -46,6 +52,8 @@ LOOKS = {
         # NAV DATA> on the INIT/REF INDEX page leads to the DATA page.
         "to_data": ["menu", "rsk1"],
         "arrows": [(Keys.ARROW_UP, "prev"), (Keys.ARROW_DOWN, "next")],
+        # POS INIT shows the position in rows 1 and 5.
+        "position": ("initref", "POS INIT", [2, 10]),
     },
 }
 BOEING_COLOUR = "#6EFF6E"
@@ -82,8 +90,9 @@ def page_lines(message, look):
 
 
 def check_grid_matches(browser, message, look):
-    """Each line of the message is on its row, at its side, in its colour. Where the two sides
-    of a row meet, the right one keeps its cells and the left one is cut short."""
+    """Each line of the message is on its row, at its side, in its colour. A row whose sides
+    overlap has more cells and keeps both whole; texts wider than the screen are cut at the
+    edge they start from."""
     rows = browser.rows()
     right_starts = {}
     checked = 0
@@ -92,14 +101,17 @@ def check_grid_matches(browser, message, look):
         text = shown(text)
         if not text.strip():
             continue
+        width = len(rows[row])
         if side == "right":
             text = text[-COLUMNS:]
-            at = COLUMNS - len(text.lstrip(" "))
+            at = width - len(text.lstrip(" "))
             right_starts[row] = at
-            want, on_screen = text.strip(), rows[row][at:]
+            want = text.strip()
+            on_screen = rows[row][at:at + len(want)]
         else:
+            text = text[:COLUMNS]
             at = len(text) - len(text.lstrip(" "))
-            end = min(len(text.rstrip(" ")), right_starts.get(row, COLUMNS))
+            end = min(len(text.rstrip(" ")), right_starts.get(row, width))
             want, on_screen = text[at:end], rows[row][at:end]
         if on_screen != want:
             raise Failure("row %d %s shows %r, the page has %r\n%s"
@@ -169,6 +181,273 @@ def check_airport_page(browser, stand_ins, unit, work, look):
     path = os.path.join(work, look + ".png")
     browser.screenshot(path)
     print("airport page: %d lines match the page message; screenshot %s" % (checked, path))
+
+
+POSITION_ROW = re.compile("[NS]\\d{1,2}\u00b0\\d\\d'\\d{1,2}\\.\\d\\d +"
+                          "[EW]\\d{1,3}\u00b0\\d\\d'\\d{1,2}\\.\\d\\d")
+
+ROW_GEOMETRY = """
+const screen = document.getElementById('screen').getBoundingClientRect();
+const cells = Array.from(document.querySelectorAll('#screen .row')[arguments[0]].children);
+const boxes = cells.map(c => c.getBoundingClientRect());
+return {left: screen.left, right: screen.right, first: boxes[0].left,
+        last: boxes[boxes.length - 1].right,
+        overflowing: cells.filter(c => c.scrollWidth > c.clientWidth + 0.5).length};"""
+
+
+def check_position_rows(browser, stand_ins, unit):
+    """The latitude and longitude of a row keep every character: the two halves of the
+    page message are both whole on the row, and the row is drawn inside the screen."""
+    key, wanted, rows = unit["position"]
+    browser.press(key)
+    browser.wait_rows("the %s page" % wanted, lambda r: title(r) == wanted)
+    prefix = "PAGE:%s:" % wanted
+    for row in rows:
+        def whole(r, row=row):
+            # The aircraft moves: the row must match one of the latest page messages.
+            for message in stand_ins.messages(prefix)[-4:]:
+                sides = {side: shown(text).strip() for n, side, text, _ in
+                         page_lines(message, stand_ins.look) if n == row}
+                if POSITION_ROW.fullmatch(r[row].strip()) and re.fullmatch(
+                        re.escape(sides["left"]) + " +" + re.escape(sides["right"]),
+                        r[row].strip()):
+                    return r[row]
+            return None
+        text = browser.wait_rows("the whole position on row %d" % row, whole)
+        box = browser.driver.execute_script(ROW_GEOMETRY, row)
+        if box["first"] < box["left"] - 0.5 or box["last"] > box["right"] + 0.5:
+            raise Failure("row %d %r is drawn beyond the screen: %s" % (row, text, box))
+        if box["overflowing"]:
+            raise Failure("row %d: %d characters overflow their cells" % (row,
+                                                                       box["overflowing"]))
+        print("position row %d whole in %d cells: %s" % (row, len(text), text.strip()))
+
+
+def check_row_taps(browser, stand_ins, unit):
+    """Clicking a screen row's half presses the line key of that row and side."""
+    go_to_data_page(browser, unit)
+    scratchpad_is(browser, "")
+    before = len(stand_ins.keys_received())
+    browser.press("S", "E", "A")
+    scratchpad_is(browser, "SEA")
+    browser.tap_row(4, "left")  # data line 2, beside <VOR
+    browser.wait_rows("the SEA VOR page", lambda r: title(r) == "SEA VOR")
+    browser.tap_row(11, "right")  # label line 6
+    browser.tap_row(0, "left")  # the title row is no line key
+    expected = ["btn%s_%s" % (unit["letter"], w) for w in ("S", "E", "A", "lsk2", "rsk6")]
+    wait_until("the tapped line keys at the gauge",
+               lambda: len(stand_ins.keys_received()) >= before + len(expected))
+    received = stand_ins.keys_received()[before:]
+    if received != expected:
+        raise Failure("row taps gave %s, expected %s" % (received, expected))
+    print("row taps: %s" % " ".join(received[-2:]))
+
+
+def check_screen_view(browser, stand_ins, unit):
+    """?view=screen: no keys, the screen as large as the window, rows still press keys."""
+    go_to_data_page(browser, unit)
+    now = browser.rows()
+    driver = browser.driver
+    try:
+        driver.get(stand_ins.url + "?view=screen")
+        browser.wait_rows("the same screen alone", lambda r: r == now)
+        box = driver.execute_script("""
+            const s = document.getElementById('screen').getBoundingClientRect();
+            const shown = Array.from(document.querySelectorAll('button'))
+                .filter(b => b.getClientRects().length > 0).length;
+            return {width: s.width, height: s.height, left: s.left, top: s.top,
+                    windowWidth: innerWidth, windowHeight: innerHeight, buttons: shown};""")
+        if box["buttons"]:
+            raise Failure("%d buttons shown beside the screen alone" % box["buttons"])
+        fill = max(box["width"] / box["windowWidth"], box["height"] / box["windowHeight"])
+        if fill < 0.9 or box["left"] < 0 or box["top"] < 0 or \
+                box["left"] + box["width"] > box["windowWidth"] + 1 or \
+                box["top"] + box["height"] > box["windowHeight"] + 1:
+            raise Failure("the screen alone is not scaled to the window: %s" % box)
+        before = len(stand_ins.keys_received())
+        type_on_keyboard(browser, "sea")
+        scratchpad_is(browser, "SEA")
+        browser.tap_row(3, "left")  # label line 2
+        browser.wait_rows("the SEA VOR page", lambda r: title(r) == "SEA VOR")
+        want = "btn%s_lsk2" % unit["letter"]
+        if stand_ins.keys_received()[before:][-1:] != [want]:
+            raise Failure("the row tap gave %s" % stand_ins.keys_received()[before:])
+        print("screen view: %.0f x %.0f px in a %d x %d window, no keys, rows press line keys"
+              % (box["width"], box["height"], box["windowWidth"], box["windowHeight"]))
+    finally:
+        browser.open()
+
+
+MANIFEST_SCRIPT = """
+const done = arguments[arguments.length - 1];
+(async () => {
+  const link = document.querySelector('link[rel="manifest"]');
+  const answer = await fetch(link.href);
+  const manifest = await answer.json();
+  const icons = [];
+  for (const icon of manifest.icons || []) {
+    const url = new URL(icon.src, answer.url);
+    const got = await fetch(url);
+    const image = new Image();
+    image.src = url;
+    let drawn = false;
+    try { await image.decode(); drawn = image.naturalWidth > 0; } catch (_) {}
+    icons.push({src: icon.src, status: got.status, type: got.headers.get('content-type'),
+                drawn});
+  }
+  const meta = (name) => {
+    const e = document.querySelector(`meta[name="${name}"]`);
+    return e ? e.content : null;
+  };
+  done({type: answer.headers.get('content-type'), manifest, icons,
+        capable: meta('mobile-web-app-capable'), apple: meta('apple-mobile-web-app-capable')});
+})().catch((e) => done({error: String(e)}));
+"""
+
+
+def check_manifest(browser):
+    got = browser.driver.execute_async_script(MANIFEST_SCRIPT)
+    if "error" in got:
+        raise Failure("the manifest could not be read: " + got["error"])
+    manifest = got["manifest"]
+    if not (got["type"] or "").startswith("application/manifest+json"):
+        raise Failure("the manifest is served as %r" % got["type"])
+    if manifest.get("display") != "standalone" or not manifest.get("name") or \
+            not manifest.get("start_url"):
+        raise Failure("the manifest lacks a name, start address or standalone display: %s"
+                      % manifest)
+    if not got["icons"]:
+        raise Failure("the manifest names no icon")
+    for icon in got["icons"]:
+        if icon["status"] != 200 or icon["type"] != "image/svg+xml" or not icon["drawn"]:
+            raise Failure("icon %s: %s" % (icon["src"], icon))
+    if got["capable"] != "yes" or got["apple"] != "yes":
+        raise Failure("the home-screen app meta tags are missing")
+
+    # The page asks to keep the display awake as it opens (headless Chromium may say no).
+    driver = browser.driver
+    spy = driver.execute_cdp_cmd("Page.addScriptToEvaluateOnNewDocument", {"source": """
+        window.wakeLocks = [];
+        if (navigator.wakeLock) {
+          const real = navigator.wakeLock.request.bind(navigator.wakeLock);
+          navigator.wakeLock.request = (type) => { window.wakeLocks.push(type); return real(type); };
+        }"""})
+    try:
+        browser.open()
+        asked = wait_until("the wake lock asked for",
+                           lambda: driver.execute_script("return window.wakeLocks;"), timeout=10)
+        if asked != ["screen"]:
+            raise Failure("wake locks asked for: %s" % asked)
+    finally:
+        driver.execute_cdp_cmd("Page.removeScriptToEvaluateOnNewDocument",
+                               {"identifier": spy["identifier"]})
+    print("manifest: %r, standalone, %d SVG icon(s) drawn; screen wake lock asked for"
+          % (manifest["name"], len(got["icons"])))
+
+
+def check_settings(browser):
+    """Brightness by day and night, night and key click: kept by this browser over a reload;
+    the help overlay lists the keyboard map."""
+    driver = browser.driver
+
+    def state():
+        return driver.execute_script("""
+            const f = getComputedStyle(document.getElementById('cdu')).filter;
+            const pressed = (n) => document.querySelector(`[data-control="${n}"]`)
+                .getAttribute('aria-pressed') === 'true';
+            return {filter: f, night: document.body.classList.contains('night'),
+                    nightPressed: pressed('night'), click: pressed('click')};""")
+
+    def control(*names):
+        for name in names:
+            driver.find_element(By.CSS_SELECTOR, '[data-control="%s"]' % name).click()
+
+    def expect(what, brightness, night, click):
+        got = state()
+        level = re.fullmatch(r"brightness\(([\d.]+)\)", got["filter"])
+        if not level or abs(float(level.group(1)) - brightness) > 0.001 or \
+                got["night"] != night or got["nightPressed"] != night or got["click"] != click:
+            raise Failure("%s: %s, expected brightness %.1f, night %s, click %s"
+                          % (what, got, brightness, night, click))
+
+    expect("a new browser", 1.0, False, False)
+    control("bright")
+    expect("BRT at full brightness", 1.0, False, False)
+    control("dim", "dim", "dim")
+    expect("three DIM", 0.7, False, False)
+    control("night")
+    expect("the night preset", 0.5, True, False)
+    control("dim", "click")
+    expect("DIM at night, click on", 0.4, True, True)
+    browser.open()
+    expect("after a reload", 0.4, True, True)
+    control("night")
+    expect("day again", 0.7, False, True)
+    browser.open()
+    expect("day after a reload", 0.7, False, True)
+    control("bright", "bright", "bright", "click")
+    expect("back to full", 1.0, False, False)
+
+    # The click is made with Web Audio, only while it is switched on.
+    driver.execute_script("""
+        window.tones = 0;
+        const Real = window.AudioContext;
+        window.AudioContext = class extends Real {
+          createOscillator() { window.tones++; return super.createOscillator(); }
+        };""")
+    tones = []
+    for step in ("clear", "click", "clear", "click", "clear"):
+        if step == "click":
+            control("click")
+        else:
+            browser.press(step)
+        tones.append(driver.execute_script("return window.tones;"))
+    # Off: no tone; on: a tone to say so, one per key; off again: none.
+    if tones != [0, 1, 2, 2, 2]:
+        raise Failure("key click tones after each step: %s" % tones)
+
+    help_box = driver.find_element(By.ID, "help")
+    type_on_keyboard(browser, "?")
+    wait_until("the help overlay", help_box.is_displayed)
+    if "F1" not in help_box.text or "CLR" not in help_box.text:
+        raise Failure("the help overlay does not list the keyboard map: %r" % help_box.text)
+    type_on_keyboard(browser, Keys.ESCAPE)
+    wait_until("the help overlay closed", lambda: not help_box.is_displayed())
+    print("settings: brightness, night and click kept over reloads; key click; help overlay")
+
+
+def check_banner(args, unit, work):
+    """The gauge goes away: the screen shows only the banner and keys are refused with it;
+    the gauge comes back: its page again, and no refused key reached it."""
+    stand_ins = web_cdu.StandIns(args.sim, args.cdu, args.library, args.look,
+                                 os.path.join(work, "banner"), ["--rate", "18"], once=False)
+    with stand_ins:
+        browser = web_cdu.Browser(stand_ins.url, stand_ins.work)
+        try:
+            banner = browser.driver.find_element(By.ID, "banner")
+            browser.wait_rows("the start page", lambda r: title(r) == unit["start"])
+            if banner.is_displayed():
+                raise Failure("the banner shows with the gauge connected")
+            stand_ins.stop_sim()
+            wait_until("the banner", lambda: banner.is_displayed() and
+                       banner.text == "NO LINK TO THE SIMULATOR")
+            browser.wait_rows("an empty screen", lambda r: not "".join(r).strip())
+            before = len(stand_ins.keys_received())
+            browser.press(unit["to_data"][0])
+            wait_until("the key refused", lambda: "NO LINK TO THE SIMULATOR" in browser.status())
+            stand_ins.start_sim()
+            browser.wait_rows("the start page again", lambda r: title(r) == unit["start"])
+            if banner.is_displayed():
+                raise Failure("the banner stays with the gauge back")
+            browser.press("clear")
+            wait_until("a key after the gauge came back",
+                       lambda: len(stand_ins.keys_received()) > before)
+            received = stand_ins.keys_received()[before:]
+            if received != ["btn%s_clear" % unit["letter"]]:
+                raise Failure("the gauge that came back received %s" % received)
+        finally:
+            browser.close()
+    print("banner: shown while the gauge was away, its key refused, gone when it came back")
 
 
 def type_on_keyboard(browser, *keys, shift=False):
@@ -285,16 +564,25 @@ def check_sizes(browser, stand_ins, unit, work, look):
     measure = """
         const r = (e) => e.getBoundingClientRect();
         const s = r(document.getElementById('screen')), c = r(document.getElementById('cdu'));
-        const keys = Array.from(document.querySelectorAll('button[data-key]')).map(r);
+        const all = Array.from(document.querySelectorAll('button[data-key]'));
+        const keys = all.filter(b => !b.classList.contains('lsk')).map(r);
+        const lines = all.filter(b => b.classList.contains('lsk')).map(r);
         return {aspect: s.width / s.height, cduWidth: c.width, cduBottom: c.bottom,
                 scrollWidth: document.documentElement.scrollWidth,
+                scrollHeight: document.documentElement.scrollHeight,
                 width: innerWidth, height: innerHeight,
                 keyWidth: Math.min(...keys.map(k => k.width)),
-                keyHeight: Math.min(...keys.map(k => k.height))};"""
+                keyHeight: Math.min(...keys.map(k => k.height)),
+                lineKeyWidth: Math.min(...lines.map(k => k.width)),
+                lineKeyHeight: Math.min(...lines.map(k => k.height))};"""
     desktop = driver.execute_script(measure)
-    sizes = [("phone", 390, 844, True), ("tablet", 1024, 768, False)]
+    # (name, width, height, touch, smallest key side, smallest line key width): on a phone
+    # held sideways every key keeps a finger's 44 px (line keys: 44 px high; their rows on
+    # the screen are wider targets too).
+    sizes = [("phone", 390, 844, True, 32, 32), ("phone-landscape", 844, 390, True, 44, 36),
+             ("tablet", 1024, 768, False, 32, 32)]
     try:
-        for name, width, height, mobile in sizes:
+        for name, width, height, mobile, smallest, line_width in sizes:
             driver.execute_cdp_cmd("Emulation.setDeviceMetricsOverride", {
                 "width": width, "height": height, "deviceScaleFactor": 2 if mobile else 1,
                 "mobile": mobile})
@@ -307,16 +595,19 @@ def check_sizes(browser, stand_ins, unit, work, look):
                               % (name, got["aspect"], desktop["aspect"]))
             if got["scrollWidth"] > got["width"] or got["cduWidth"] > got["width"]:
                 raise Failure("%s: the CDU is wider than the window" % name)
-            if got["cduBottom"] > got["height"] + 1:
+            if got["cduBottom"] > got["height"] + 1 or got["scrollHeight"] > got["height"] + 1:
                 raise Failure("%s: the CDU is taller than the window" % name)
-            if got["keyWidth"] < 32 or got["keyHeight"] < 32:
-                raise Failure("%s: keys of %.0f x %.0f px are too small for a finger"
-                              % (name, got["keyWidth"], got["keyHeight"]))
+            if min(got["keyWidth"], got["keyHeight"], got["lineKeyHeight"]) < smallest - 0.5 \
+                    or got["lineKeyWidth"] < line_width - 0.5:
+                raise Failure("%s: keys of %.1f x %.1f px, line keys of %.1f x %.1f px are too "
+                              "small for a finger" % (name, got["keyWidth"], got["keyHeight"],
+                                                      got["lineKeyWidth"], got["lineKeyHeight"]))
             if mobile:
                 tap(browser, stand_ins, unit)
-                browser.screenshot(os.path.join(work, look + "-phone.png"))
-            print("%s %dx%d: screen proportions kept, smallest key %.0f x %.0f px"
-                  % (name, width, height, got["keyWidth"], got["keyHeight"]))
+                browser.screenshot(os.path.join(work, "%s-%s.png" % (look, name)))
+            print("%s %dx%d: screen proportions kept, smallest key %.1f x %.1f px, line keys "
+                  "%.1f x %.1f px" % (name, width, height, got["keyWidth"], got["keyHeight"],
+                                      got["lineKeyWidth"], got["lineKeyHeight"]))
     finally:
         driver.execute_cdp_cmd("Emulation.clearDeviceMetricsOverride", {})
         driver.execute_cdp_cmd("Emulation.setTouchEmulationEnabled", {"enabled": False})
@@ -357,13 +648,19 @@ def main():
                 wait_until("the gauge shown as connected",
                            lambda: browser.status() == unit["name"] + " gauge connected")
                 check_layout(browser, unit)
+                check_manifest(browser)
+                check_settings(browser)
                 check_airport_page(browser, stand_ins, unit, work, args.look)
+                check_position_rows(browser, stand_ins, unit)
+                check_row_taps(browser, stand_ins, unit)
                 check_keyboard(browser, stand_ins, unit)
+                check_screen_view(browser, stand_ins, unit)
                 check_mirror(browser, stand_ins, work)
                 measure_latency(browser, unit, args.look, work)
                 check_sizes(browser, stand_ins, unit, work, args.look)
             finally:
                 browser.close()
+        check_banner(args, unit, work)
     except Exception:
         traceback.print_exc()
         print(stand_ins.logs())

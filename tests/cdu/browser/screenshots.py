@@ -1,7 +1,8 @@
 #!/usr/bin/python3
 """Screenshots of the web CDU for the README, taken in Chromium with the stand-ins flying the
 built-in plan: each look's flight plan page (Airbus F-PLN, Boeing LEGS) and its KSEA airport
-page.
+page by day, its position page (Airbus INIT, Boeing POS INIT) with the night preset, and the
+whole window of a phone held sideways.
 
 usage: screenshots.py --sim SIM --cdu CDU --library LIB --out DIR --work DIR
 """
@@ -17,18 +18,31 @@ from selenium.webdriver.common.by import By
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import web_cdu  # noqa: E402
 
-# (file, keys pressed, title waited for or None): a page without a title to wait for is taken
-# once the gauge has had time to draw it.
+# (file, keys pressed, title waited for or None, how): a page without a title to wait for is
+# taken once the gauge has had time to draw it. How: "day", "night" (the night preset) or
+# "phone" (the window of a phone held sideways, 844 x 390).
 SCENES = {
     "airbus": [
-        ("airbus-fpln.png", ["FPLN"], None),
-        ("airbus-airport.png", ["DATA", "K", "S", "E", "A", "lsk1"], "KSEA AIRPORT"),
+        ("airbus-fpln.png", ["FPLN"], None, "day"),
+        ("airbus-airport.png", ["DATA", "K", "S", "E", "A", "lsk1"], "KSEA AIRPORT", "day"),
+        ("airbus-night.png", ["INIT"], "INIT", "night"),
+        ("airbus-phone-landscape.png", ["FPLN"], None, "phone"),
     ],
     "boeing": [
-        ("boeing-legs.png", ["legs"], None),
-        ("boeing-airport.png", ["menu", "rsk1", "K", "S", "E", "A", "lsk1"], "KSEA AIRPORT"),
+        ("boeing-legs.png", ["legs"], None, "day"),
+        ("boeing-airport.png", ["menu", "rsk1", "K", "S", "E", "A", "lsk1"], "KSEA AIRPORT",
+         "day"),
+        ("boeing-night.png", ["initref"], "POS INIT", "night"),
+        ("boeing-phone-landscape.png", ["legs"], None, "phone"),
     ],
 }
+
+
+def night(browser, on):
+    """Switches the night preset on or off (a setting of this browser)."""
+    button = browser.driver.find_element(By.CSS_SELECTOR, '[data-control="night"]')
+    if (button.get_attribute("aria-pressed") == "true") != on:
+        button.click()
 
 
 def title(rows):
@@ -50,13 +64,24 @@ def main():
                                " for departure" in stand_ins.text("sim.err"))
             browser = web_cdu.Browser(stand_ins.url, work, 700, 1100)
             try:
-                for name, keys, wanted in scenes:
+                for name, keys, wanted, how in scenes:
+                    night(browser, how == "night")
+                    if how == "phone":
+                        browser.driver.execute_cdp_cmd("Emulation.setDeviceMetricsOverride", {
+                            "width": 844, "height": 390, "deviceScaleFactor": 2,
+                            "mobile": True})
+                        browser.open()
                     browser.press(*keys)
                     if wanted:
                         browser.wait_rows(wanted, lambda r, w=wanted: title(r) == w)
                     time.sleep(1.5)
                     path = os.path.join(args.out, name)
-                    browser.driver.find_element(By.ID, "cdu").screenshot(path)
+                    if how == "phone":
+                        browser.screenshot(path)
+                        browser.driver.execute_cdp_cmd("Emulation.clearDeviceMetricsOverride", {})
+                        browser.open()
+                    else:
+                        browser.driver.find_element(By.ID, "cdu").screenshot(path)
                     print("%s: %s" % (path, title(browser.rows()) or "(no title)"))
             finally:
                 browser.close()

@@ -8,6 +8,7 @@ library and connects to it.
 import os
 import re
 import shutil
+import signal
 import subprocess
 import tempfile
 import time
@@ -15,6 +16,7 @@ import time
 from selenium import webdriver
 from selenium.common.exceptions import WebDriverException
 from selenium.webdriver.chrome.service import Service
+from selenium.webdriver.common.action_chains import ActionChains
 from selenium.webdriver.common.by import By
 
 CHROMIUM = "/usr/bin/chromium"
@@ -55,11 +57,15 @@ def wait_until(what, check, timeout=30.0, interval=0.05):
 class StandIns:
     """tavisk-cdu with --web and --dump, then tavisk-sim with the gauge library (Debug on)."""
 
-    def __init__(self, sim, cdu, library, look, work, sim_options=()):
+    def __init__(self, sim, cdu, library, look, work, sim_options=(), once=True):
         self.sim_path, self.cdu_path, self.library = sim, cdu, library
         self.look, self.work, self.sim_options = look, work, list(sim_options)
+        # Without once, tavisk-cdu outlives the gauge's connections and is stopped at the end.
+        self.once = once
         self.cdu = self.sim = None
         self.url = None
+        self.env = None
+        self.sim_runs = 0
 
     def __enter__(self):
         shutil.rmtree(self.work, ignore_errors=True)
@@ -67,39 +73,53 @@ class StandIns:
         registry = os.path.join(self.work, "registry.ini")
         with open(registry, "w") as f:
             f.write("[HKEY_CURRENT_USER\\SOFTWARE\\Orrimel\\TaviskMobile\\1.0]\nDebug=1\n")
-        env = dict(os.environ)
-        env.update(
+        self.env = dict(os.environ)
+        self.env.update(
             TAVISK_REGISTRY_FILE=registry,
             HOME=os.path.join(self.work, "home"),
             XDG_DOCUMENTS_DIR=os.path.join(self.work, "documents"),
         )
         self.cdu = subprocess.Popen(
             [self.cdu_path, "--port", "3001", "--look", self.look, "--dump",
-             "--web", "127.0.0.1:0", "--exit-after", "900", "--once"],
+             "--web", "127.0.0.1:0", "--exit-after", "900"] + (["--once"] if self.once else []),
             stdin=subprocess.DEVNULL,
             stdout=open(self.path("cdu.out"), "wb"),
             stderr=open(self.path("cdu.err"), "wb"),
-            env=env,
+            env=self.env,
         )
         try:
             self.url = wait_until("tavisk-cdu's web address", self._web_address, timeout=20)
-            self.sim = subprocess.Popen(
-                [self.sim_path, "--gauge", self.library, "--look", self.look] + self.sim_options,
-                stdin=subprocess.DEVNULL,
-                stdout=open(self.path("sim.out"), "wb"),
-                stderr=open(self.path("sim.err"), "wb"),
-                env=env,
-            )
+            self.start_sim()
         except BaseException:
             self.__exit__(None, None, None)
             raise
         return self
 
+    def start_sim(self):
+        """Starts tavisk-sim (again); each run logs to a file of its own."""
+        self.sim_runs += 1
+        name = "sim.err" if self.sim_runs == 1 else "sim%d.err" % self.sim_runs
+        self.sim = subprocess.Popen(
+            [self.sim_path, "--gauge", self.library, "--look", self.look] + self.sim_options,
+            stdin=subprocess.DEVNULL,
+            stdout=open(self.path("sim.out"), "ab"),
+            stderr=open(self.path(name), "wb"),
+            env=self.env,
+        )
+
+    def stop_sim(self):
+        """Ends the host as an interrupted session would; a failing end is a failure."""
+        self.sim.terminate()
+        code = self.sim.wait(timeout=30)
+        if code != 0:
+            raise Failure("tavisk-sim ended with %s\n%s" % (code, self.logs()))
+
     def __exit__(self, kind, value, trace):
         """Ends the host as an interrupted session would; tavisk-cdu then ends by itself when
         the gauge's connection closes. Either ending with an error is a failure."""
         codes = {}
-        for name, process, grace in (("tavisk-sim", self.sim, True), ("tavisk-cdu", self.cdu, False)):
+        for name, process, grace in (("tavisk-sim", self.sim, True),
+                                     ("tavisk-cdu", self.cdu, not self.once)):
             if process is None:
                 continue
             if grace and process.poll() is None:
@@ -110,6 +130,8 @@ class StandIns:
                 process.kill()
                 process.wait()
                 codes[name] = "still running after 30 s"
+        if not self.once and codes.get("tavisk-cdu") == -signal.SIGTERM:
+            codes["tavisk-cdu"] = 0  # stopped by us
         failed = {name: code for name, code in codes.items() if code != 0}
         if failed and kind is None:
             raise Failure("stand-ins ended with %s\n%s" % (failed, self.logs()))
@@ -132,8 +154,10 @@ class StandIns:
         return found.group(1) if found else None
 
     def keys_received(self):
-        """The key messages the gauge logged, in order."""
-        return re.findall(r"^Input received: (.*)$", self.text("sim.err"), re.M)
+        """The key messages the gauge logged, in order, over every run of tavisk-sim."""
+        logs = [self.text("sim.err")] + [self.text("sim%d.err" % n)
+                                        for n in range(2, self.sim_runs + 1)]
+        return re.findall(r"^Input received: (.*)$", "".join(logs), re.M)
 
     def messages(self, prefix):
         """The page messages tavisk-cdu received that start with prefix, in order."""
@@ -218,6 +242,14 @@ class Browser:
 
     def status(self):
         return self.driver.find_element(By.ID, "status").text
+
+    def tap_row(self, row, side):
+        """A mouse click on the left or right half of a screen row, a quarter of the screen's
+        width from its middle."""
+        element = self.driver.find_elements(By.CSS_SELECTOR, "#screen .row")[row]
+        width = self.driver.find_element(By.ID, "screen").rect["width"]
+        offset = int(width / 4) * (-1 if side == "left" else 1)
+        ActionChains(self.driver).move_to_element_with_offset(element, offset, 0).click().perform()
 
     def screenshot(self, path):
         self.driver.save_screenshot(path)

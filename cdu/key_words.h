@@ -1,0 +1,17 @@
+// Key words typed at the terminal CDU: letters in any case name the look's keys.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "cdu/page_view.h"
+
+namespace cdu {
+
+// The key word of the look (or "req_page") that a typed word names: "k" types K, "LEGS" is
+// the Boeing LEGS key, "Lsk1" the first left line key. False for a word that is no key of the
+// look, with the reason in words ("not a key of the Boeing CDU: foo", the word shown printable
+// and cut short).
+bool parseTypedKey(Look look, std::string_view typed, std::string& word, std::string& error);
+
+}  // namespace cdu
