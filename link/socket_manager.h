@@ -111,8 +111,8 @@ class SocketManager {
     void sendBuiltPage(bool force, std::size_t length);
     char pageBuffer[kPageBufferSize] = {};
 
-    // One received chunk (one receive, at most kReceiveBufferSize bytes): dropped whole when it
-    // is kIgnoredChunkSize long; else its bytes join those held from the last chunk and every
+    // One received chunk (one receive, at most kReceiveBufferSize bytes): dropped whole, with
+    // the bytes held from before it, when it is kIgnoredChunkSize long; else its bytes join those held from the last chunk and every
     // text they complete goes to onReceive in order. Bytes after the last NUL are held. True
     // when a new held part began with this chunk.
     bool onChunk(const char* bytes, std::size_t length);
