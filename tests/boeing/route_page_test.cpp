@@ -116,6 +116,20 @@ TEST_F(BoeingPages, RouteListsViaAndToFivePerSubPageWithAnEmptyLastOne) {
     }
 }
 
+// A VIA / TO sub-page left from a longer plan becomes the last one of the shorter plan.
+TEST_F(BoeingPages, RouteSubPageOfAShrunkPlanIsKeptWithinTheCount) {
+    setPlan(20, 1);
+    draw(boeing::kRoutePage, 4);
+    ASSERT_EQ(pageNumber(), "5/5");
+    ASSERT_EQ(data(fmc::right(1)), waypointIdent(16));
+    setPlan(14, 1);
+    look->update();
+    EXPECT_EQ(pageNumber(), "4/4");
+    EXPECT_EQ(data(fmc::right(1)), waypointIdent(11));
+    EXPECT_EQ(data(fmc::right(2)), waypointIdent(12));
+    EXPECT_EQ(data(fmc::right(3)), "-----");
+}
+
 // ---------------------------------------------------------------- keys on the stand-in's plan
 
 class RouteKeys : public BoeingFlight {
