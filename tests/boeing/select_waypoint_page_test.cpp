@@ -129,8 +129,9 @@ TEST_F(SelectKeys, ReturnGoesBackToWhereTheSearchStarted) {
     // A plan long enough for the sub-pages the searches start from: LEGS 1/3, RTE 1/4.
     std::vector<sim::GpsPlanWaypoint> plan = {navtest::waypoint(*gps, "A      KSEA")};
     for (int i = 0; i < 12; ++i) {
-        const std::string ident = "U" + std::to_string(i);
-        plan.push_back(sim::GpsStandIn::userWaypoint(ident.c_str(), 47.3 - 0.1 * i, -122.4));
+        char ident[8];
+        std::snprintf(ident, sizeof ident, "U%02d", i);
+        plan.push_back(sim::GpsStandIn::userWaypoint(ident, 47.3 - 0.1 * i, -122.4));
     }
     plan.push_back(navtest::waypoint(*gps, "A      KPDX"));
     gps->setPlan(plan, 1);
