@@ -1,7 +1,7 @@
 #include "airbus/airbus_fmc.h"
 
-#include "fmc/text.h"
 #include "nav/convert.h"
+#include "textutil/bounded.h"
 
 namespace airbus {
 
@@ -21,8 +21,8 @@ AirbusFMC::AirbusFMC() {
     for (fmc::ExtraColour& extra : extraColours) {
         extra.colour = kWhite;
     }
-    fmc::copyText(entrySeparator, "/");
-    fmc::copyText(turnPointName, "T/P");
+    textutil::copyText(entrySeparator, "/");
+    textutil::copyText(turnPointName, "T/P");
     clearDataLines();
     clearLabelLines();
     fplnTop = 0;

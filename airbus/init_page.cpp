@@ -5,9 +5,8 @@
 
 #include "airbus/airbus_fmc.h"
 #include "fmc/entry.h"
-#include "fmc/text.h"
-#include "nav/editing.h"
 #include "nav/geo.h"
+#include "textutil/bounded.h"
 
 namespace airbus {
 
@@ -26,9 +25,9 @@ void AirbusFMC::renderInit() {
     if (const uint32_t count = planEntries(); count > 0) {
         // After a direct-to the first entry is the turn point: FROM keeps the airport shown.
         if (std::strcmp(planWaypoints[0].ident, turnPointName) != 0) {
-            fmc::copyText(initFrom, planWaypoints[0].ident);
+            textutil::copyText(initFrom, planWaypoints[0].ident);
         }
-        fmc::copyText(initTo, planWaypoints[count - 1].ident);
+        textutil::copyText(initTo, planWaypoints[count - 1].ident);
         s.data(right(1)).format("%s/%s", initFrom, initTo);
     } else {
         s.data(right(1)).text("OOOO/OOOO").colour(kAmber);
@@ -53,7 +52,7 @@ void AirbusFMC::renderInit() {
 }
 
 bool AirbusFMC::takeInteger(int32_t& value) {
-    if (fmc::isEmpty(scratchpad)) {
+    if (textutil::isEmpty(scratchpad)) {
         return false;
     }
     // An entry that is no number, or none that fits, is consumed all the same.
@@ -69,8 +68,8 @@ void AirbusFMC::initPageKey(int key) {
             setMessage("INOP");
             return;
         case fmc::k3L:
-            if (!fmc::isEmpty(scratchpad)) {
-                fmc::copyText(flightNumber, scratchpad);
+            if (!textutil::isEmpty(scratchpad)) {
+                textutil::copyText(flightNumber, scratchpad);
                 clearScratchpad();
             }
             return;
@@ -106,14 +105,14 @@ void AirbusFMC::fromToEntry() {
         return;
     }
     // Split at the slash itself, whatever the entry separator; empty parts are skipped.
-    const nav::EntryFields parts = nav::splitEntry(scratchpad, "/");
+    const fmc::EntryFields parts = fmc::splitEntry(scratchpad, "/");
     if (parts.count < 2) {
         setMessage("FORMAT ERROR");
         return;
     }
-    fmc::copyText(departureAirport.ident, parts.a);
+    textutil::copyText(departureAirport.ident, parts.a);
     departureAirport.valid = 0;
-    fmc::copyText(arrivalAirport.ident, parts.b);
+    textutil::copyText(arrivalAirport.ident, parts.b);
     arrivalAirport.valid = 0;
     activity = fmc::kFromAirportEntry;
     arrivalPending = true;

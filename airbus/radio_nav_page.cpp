@@ -4,10 +4,10 @@
 
 #include "airbus/airbus_fmc.h"
 #include "fmc/entry.h"
-#include "fmc/text.h"
 #include "gauge/simulator.h"
 #include "nav/convert.h"
 #include "nav/geo.h"
+#include "textutil/bounded.h"
 
 namespace airbus {
 
@@ -81,7 +81,7 @@ void AirbusFMC::renderRadioNav() {
 
 void AirbusFMC::radioNavPageKey(int key) {
     char entry[sizeof scratchpad];
-    fmc::copyText(entry, scratchpad);
+    textutil::copyText(entry, scratchpad);
     switch (key) {
         case fmc::k1L:
         case fmc::k1R:
@@ -119,7 +119,7 @@ void AirbusFMC::tuneVor(int receiver, const char* entry) {
     gauge::triggerKeyEvent(receiver == 1 ? gauge::kNav1RadioSet : gauge::kNav2RadioSet,
                            nav::bcd16FromMhz(mhz));
     // The simulator names the station it now receives.
-    fmc::copyText(receiver == 1 ? vor1Ident : vor2Ident, sizeof vor1Ident, "---");
+    textutil::copyText(receiver == 1 ? vor1Ident : vor2Ident, sizeof vor1Ident, "---");
     clearScratchpad();
 }
 
@@ -144,10 +144,10 @@ void AirbusFMC::tuneAdf(int receiver, const char* entry) {
         return;
     }
     if (receiver == 1) {
-        fmc::copyText(adf1Ident, "---");
+        textutil::copyText(adf1Ident, "---");
         nav::setAdfFrequency(khz);
     } else {
-        fmc::copyText(adf2Ident, "---");
+        textutil::copyText(adf2Ident, "---");
         nav::setFrequencyBcd32(khz);
     }
     clearScratchpad();

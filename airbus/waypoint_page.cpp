@@ -4,9 +4,9 @@
 #include <cstring>
 
 #include "airbus/airbus_fmc.h"
-#include "fmc/text.h"
 #include "nav/convert.h"
 #include "nav/geo.h"
+#include "textutil/bounded.h"
 
 namespace airbus {
 

@@ -3,9 +3,9 @@
 #include <cstring>
 #include <new>
 
-#include "fmc/text.h"
 #include "gauge/module_state.h"
 #include "nav/convert.h"
+#include "textutil/bounded.h"
 
 namespace boeing {
 
@@ -36,8 +36,8 @@ BoeingFMC::BoeingFMC() {
         extra.colour = kLightGreen;
     }
     clearScreen();
-    fmc::copyText(entrySeparator, "/");
-    fmc::copyText(turnPointName, "T-P");
+    textutil::copyText(entrySeparator, "/");
+    textutil::copyText(turnPointName, "T-P");
     currentPage = kInitRefIndexPage;
     previousPage = kInitRefIndexPage;
     recomputeDisplayColours();

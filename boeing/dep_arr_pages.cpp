@@ -4,8 +4,8 @@
 #include <cstring>
 
 #include "boeing/boeing_fmc.h"
-#include "fmc/text.h"
 #include "nav/convert.h"
+#include "textutil/bounded.h"
 
 namespace boeing {
 
@@ -77,12 +77,12 @@ void BoeingFMC::chooseRunway(int key) {
 }
 
 void BoeingFMC::otherAirport(fmc::AirportCallback opened) {
-    if (fmc::isEmpty(scratchpad)) {
+    if (textutil::isEmpty(scratchpad)) {
         setMessage("ENTER ICAO");
         return;
     }
     char entry[sizeof scratchpad];
-    fmc::copyText(entry, scratchpad);
+    textutil::copyText(entry, scratchpad);
     if (checkAirportIdent(entry) != fmc::AirportMatch::Found) {
         setMessage("NOT FOUND");
         return;

@@ -1,9 +1,9 @@
 // LEGS page: the legs from the active waypoint on, five per sub-page, and the route edits of its
 // row keys. With the companion display in plan view it also shows and steps the plan's centre.
 #include "boeing/boeing_fmc.h"
-#include "fmc/text.h"
 #include "gauge/module_state.h"
 #include "nav/convert.h"
+#include "textutil/bounded.h"
 
 namespace boeing {
 
@@ -111,7 +111,7 @@ void BoeingFMC::legsPageKey(int key) {
         clearLegsSelection();
         return;
     }
-    if (!fmc::isEmpty(scratchpad)) {
+    if (!textutil::isEmpty(scratchpad)) {
         returnPage = currentPage;
         returnPageIndex = pageIndex;
         if (row == active) {
@@ -127,7 +127,7 @@ void BoeingFMC::legsPageKey(int key) {
     }
     legsSelection = index;
     legsSelectionHeld = true;
-    fmc::copyText(scratchpad, planWaypoints[index].ident);
+    textutil::copyText(scratchpad, planWaypoints[index].ident);
 }
 
 }  // namespace boeing

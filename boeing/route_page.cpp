@@ -4,8 +4,8 @@
 #include <cstring>
 
 #include "boeing/boeing_fmc.h"
-#include "fmc/text.h"
 #include "gauge/log.h"
+#include "textutil/bounded.h"
 
 namespace boeing {
 
@@ -40,7 +40,7 @@ void BoeingFMC::renderRouteSummary(fmc::Screen& s) {
     s.label(right(2)).text("FLT NO.");
     s.data(right(2)).text(flightNumber);
     s.label(left(3)).text("RUNWAY");
-    s.data(left(3)).text(fmc::isEmpty(departureRunway) ? "-----" : departureRunway);
+    s.data(left(3)).text(textutil::isEmpty(departureRunway) ? "-----" : departureRunway);
     if (planActive) {
         s.label(left(4)).text("SAVE");
         s.data(left(4)).text("<ROUTE");
@@ -64,7 +64,7 @@ void BoeingFMC::renderRouteList(fmc::Screen& s) {
         int row = 1;
         for (int64_t i = top, end = listEnd(top, n - 1); i < end; ++i, ++row) {
             const nav::PlanWaypoint& w = planWaypoints[i];
-            s.data(left(row)).text(fmc::isEmpty(w.airway) ? "DIRECT" : w.airway);
+            s.data(left(row)).text(textutil::isEmpty(w.airway) ? "DIRECT" : w.airway);
             s.data(right(row)).text(w.ident);
         }
         // The row after the last one: an entry there goes in before the destination.
@@ -105,30 +105,30 @@ bool BoeingFMC::enterAirport(nav::AirportInfo& airport, int32_t startActivity) {
         setMessage("INVALID ENTRY");
         return false;
     }
-    fmc::copyText(airport.ident, scratchpad);
+    textutil::copyText(airport.ident, scratchpad);
     airport.valid = 0;
     activity = startActivity;
     return true;
 }
 
 void BoeingFMC::routeSummaryKey(int key) {
-    bool typed = !fmc::isEmpty(scratchpad);
+    bool typed = !textutil::isEmpty(scratchpad);
     switch (key) {
         case fmc::k1L:
             if (typed) {
                 if (enterAirport(departureAirport, fmc::kFromAirportEntry)) {
                     arrivalPending = false;
                 }
-            } else if (departureAirport.valid && !fmc::isEmpty(departureAirport.ident)) {
-                fmc::copyText(scratchpad, departureAirport.ident);
+            } else if (departureAirport.valid && !textutil::isEmpty(departureAirport.ident)) {
+                textutil::copyText(scratchpad, departureAirport.ident);
             }
             break;
         case fmc::k1R:
             // The scratchpad keeps the entry until the new route is made.
             if (typed) {
                 enterAirport(arrivalAirport, fmc::kToAirportEntry);
-            } else if (arrivalAirport.valid && !fmc::isEmpty(arrivalAirport.ident)) {
-                fmc::copyText(scratchpad, arrivalAirport.ident);
+            } else if (arrivalAirport.valid && !textutil::isEmpty(arrivalAirport.ident)) {
+                textutil::copyText(scratchpad, arrivalAirport.ident);
             }
             break;
         case fmc::k3L: {
@@ -140,7 +140,7 @@ void BoeingFMC::routeSummaryKey(int key) {
                                 : nav::kMaxRunways;
             for (int32_t i = 0; i < count; ++i) {
                 if (std::strcmp(departureAirport.runways[i].designation, scratchpad) == 0) {
-                    fmc::copyText(departureRunway, departureAirport.runways[i].designation);
+                    textutil::copyText(departureRunway, departureAirport.runways[i].designation);
                     clearScratchpad();
                     return;
                 }
@@ -156,7 +156,7 @@ void BoeingFMC::routeSummaryKey(int key) {
             break;
         case fmc::k2R:
             if (typed) {
-                fmc::copyText(flightNumber, scratchpad);
+                textutil::copyText(flightNumber, scratchpad);
                 clearScratchpad();
             }
             break;

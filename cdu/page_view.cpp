@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "link/key_message.h"
+#include "serverlink/key_message.h"
 
 namespace cdu {
 

@@ -2,8 +2,8 @@
 // the runway choices that set it with the runway named variables.
 #include "fmc/entry.h"
 #include "fmc/fmc.h"
-#include "fmc/text.h"
 #include "nav/convert.h"
+#include "textutil/bounded.h"
 
 namespace fmc {
 
@@ -49,12 +49,12 @@ void FMC::drawIls(Screen& s, int frequencyIndex, int courseIndex) {
 }
 
 void FMC::chooseDepartureRunway(const nav::RunwayInfo& runway) {
-    copyText(departureRunway, runway.designation);
+    textutil::copyText(departureRunway, runway.designation);
     setDepartureRunway(runway);
 }
 
 void FMC::chooseArrivalRunway(const nav::RunwayInfo& runway) {
-    copyText(arrivalRunway, runway.designation);
+    textutil::copyText(arrivalRunway, runway.designation);
     // No landing aid, or a value that is no frequency: no ILS.
     const double aid = runway.aidFrequency;
     ilsFrequency = aid > 0.0 && aid < 1000.0 ? static_cast<float>(aid) : 0.0f;

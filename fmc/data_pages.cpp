@@ -3,19 +3,19 @@
 #include <cstring>
 
 #include "fmc/fmc.h"
-#include "fmc/text.h"
 #include "gauge/log.h"
 #include "gauge/simulator.h"
 #include "nav/convert.h"
 #include "nav/format.h"
 #include "nav/geo.h"
+#include "textutil/bounded.h"
 
 namespace fmc {
 
 void FMC::refreshRadioIdents() {
     auto take = [](char* field, size_t size, const char* text) {
         if (text != nullptr && text[0] != '\0') {
-            copyText(field, size, text);
+            textutil::copyText(field, size, text);
         }
     };
     // A field is read again only while it shows "---".
@@ -55,12 +55,12 @@ void FMC::dataIndexKey(int key) {
         exportAndReport();
         return;
     }
-    if (isEmpty(scratchpad)) {
+    if (textutil::isEmpty(scratchpad)) {
         setMessage("ENTER IDENT");
         return;
     }
     char entry[sizeof scratchpad];
-    copyText(entry, scratchpad);
+    textutil::copyText(entry, scratchpad);
     switch (key) {
         case k1L:
             // No match or several end silently; one of another identifier is reported.
@@ -114,7 +114,7 @@ void FMC::requestAirportForPage(const char* entry, AirportCallback opened) {
     if (gpsBridge == nullptr) {
         return;
     }
-    copyText(workingAirport.ident, entry);
+    textutil::copyText(workingAirport.ident, entry);
     workingAirport.valid = 0;
     gpsBridge->requestAirport(entry);
     activity = kAirportForPage;

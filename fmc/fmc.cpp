@@ -4,10 +4,10 @@
 #include <cstring>
 #include <new>
 
-#include "fmc/text.h"
 #include "gauge/log.h"
 #include "gauge/simulator.h"
 #include "nav/geo.h"
+#include "textutil/bounded.h"
 
 namespace fmc {
 
@@ -140,7 +140,7 @@ bool FMC::isDeleteMode() {
 }
 
 void FMC::setMessage(const char* text) {
-    copyText(message, text);
+    textutil::copyText(message, text);
 }
 
 bool FMC::dismissMessage() {

@@ -4,7 +4,7 @@
 #include <cstdarg>
 #include <cstdio>
 
-#include "fmc/text.h"
+#include "textutil/bounded.h"
 
 namespace fmc {
 
@@ -46,7 +46,7 @@ const char* fixedText(char* out, std::size_t size, double value, int decimals) {
 
 LineWriter& LineWriter::text(const char* value) {
     if (line != nullptr) {
-        copyText(line->text, value);
+        textutil::copyText(line->text, value);
     }
     return *this;
 }
@@ -69,7 +69,7 @@ LineWriter& LineWriter::colour(uint32_t value) {
 }
 
 void Screen::title(const char* value) {
-    copyText(titleText, titleSize, value);
+    textutil::copyText(titleText, titleSize, value);
 }
 
 void Screen::titleFormat(const char* pattern, ...) {

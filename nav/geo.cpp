@@ -5,9 +5,9 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "fmc/text.h"
 #include "gauge/log.h"
 #include "gauge/simulator.h"
+#include "textutil/bounded.h"
 
 namespace nav {
 
@@ -173,7 +173,7 @@ void keyIdent(char* out, std::size_t size, const char* icao) {
     if (icao == nullptr || strnlen(icao, 7) < 7) {
         return;
     }
-    fmc::copyText(out, size, icao + 7);
+    textutil::copyText(out, size, icao + 7);
     cutAtSpace(out);
 }
 

@@ -45,6 +45,10 @@ enum PendingRequest : int32_t {
     kFacilityRequest = 4,
 };
 
+// Of a count the module reports, at most `cap` entries are read: a module reporting millions
+// must not make one update take seconds. A cut is logged.
+int32_t readableCount(int32_t reported, int32_t cap, const char* what);
+
 class GpsBridge {
   public:
     // Obtains the three interface objects through the gauge interface.

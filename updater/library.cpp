@@ -4,9 +4,9 @@
 #include <optional>
 #include <unordered_map>
 
-#include "fmc/text.h"
 #include "platform/files.h"
 #include "platform/profile.h"
+#include "textutil/bounded.h"
 #include "updater/log.h"
 #include "updater/simulator.h"
 
@@ -110,11 +110,11 @@ void readAircraft(const std::string& aircraftFolder, const std::string& aircraft
             continue;
         }
         AircraftEntry& entry = out.emplace_back();
-        fmc::copyText(entry.manufacturer, manufacturer.c_str());
-        fmc::copyText(entry.model, model.c_str());
-        fmc::copyText(entry.variation, variation.c_str());
-        fmc::copyText(entry.aircraftFolder, aircraftFolder.c_str());
-        fmc::copyText(entry.panelConfigPath, path.c_str());
+        textutil::copyText(entry.manufacturer, manufacturer.c_str());
+        textutil::copyText(entry.model, model.c_str());
+        textutil::copyText(entry.variation, variation.c_str());
+        textutil::copyText(entry.aircraftFolder, aircraftFolder.c_str());
+        textutil::copyText(entry.panelConfigPath, path.c_str());
     }
 }
 

@@ -41,7 +41,7 @@ PageSteps then(PageSteps steps, const char* word, const char* prefix) {
 }
 
 void BM_AirbusPage(benchmark::State& state, PageSteps steps) {
-    benchsupport::pageTick(state, gauge::Look::Airbus, kMenu, steps);
+    benchsupport::pageTick(state, module::Look::Airbus, kMenu, steps);
 }
 
 #define AIRBUS_PAGE(name, steps) \

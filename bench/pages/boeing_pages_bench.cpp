@@ -9,7 +9,7 @@ using benchsupport::PageSteps;
 constexpr const char* kInitRef = "PAGE:INIT/REF INDEX:1/1:";
 
 void BM_BoeingPage(benchmark::State& state, PageSteps steps) {
-    benchsupport::pageTick(state, gauge::Look::Boeing, kInitRef, steps);
+    benchsupport::pageTick(state, module::Look::Boeing, kInitRef, steps);
 }
 
 // Keys and pages to the airport page of KSEA, from DATA.

@@ -16,8 +16,8 @@
 #include "bench/support/latencies.h"
 #include "bench/support/plan.h"
 #include "gauge/log.h"
-#include "gauge/module.h"
 #include "gauge/module_state.h"
+#include "module/module.h"
 #include "sim/gps/gps_stand_in.h"
 #include "sim/simulator.h"
 #include "tests/gauge/loopback_server.h"
@@ -31,8 +31,9 @@ class GaugeTicker {
   public:
     // A plan of `waypoints` entries (KSEA, user points, KPDX), active leg 1; 0: no plan. A
     // receive buffer other than 0 is the server's (a small one for a server that stops reading).
-    GaugeTicker(gauge::Look look, int waypoints, int receiveBuffer = 0)
-        : header(look == gauge::Look::Airbus ? gauge::airbusGaugeHeader : gauge::boeingGaugeHeader),
+    GaugeTicker(module::Look look, int waypoints, int receiveBuffer = 0)
+        : header(look == module::Look::Airbus ? module::airbusGaugeHeader
+                                              : module::boeingGaugeHeader),
           server(receiveBuffer) {
         auto model = std::make_unique<sim::GpsStandIn>(std::string(TAVISK_SIM_DATA));
         gps = model.get();
@@ -44,9 +45,9 @@ class GaugeTicker {
         simulator->setSimTime(100.0);
         simulator->setPosition(47.449, -122.309);
         gauge::debugLogging = false;
-        gauge::linkPort = server.boundPort();
-        gauge::gaugeState(gauge::Look::Airbus) = gauge::GaugeState{};
-        gauge::gaugeState(gauge::Look::Boeing) = gauge::GaugeState{};
+        module::linkPort = server.boundPort();
+        module::gaugeState(module::Look::Airbus) = module::GaugeState{};
+        module::gaugeState(module::Look::Boeing) = module::GaugeState{};
     }
     ~GaugeTicker() {
         header.callback(&header, gauge::kDisconnect, 0);
@@ -156,7 +157,7 @@ struct PageSteps {
     std::vector<std::string> prefixes;  // page reached after each key
 };
 
-inline void pageTick(benchmark::State& state, gauge::Look look, const char* startPrefix,
+inline void pageTick(benchmark::State& state, module::Look look, const char* startPrefix,
                      const PageSteps& steps, int waypoints = 100) {
     GaugeTicker ticker(look, waypoints);
     if (!ticker.start(startPrefix)) {

@@ -19,7 +19,7 @@ using Clock = std::chrono::steady_clock;
 constexpr int kStalledReceiveBuffer = 4096;
 constexpr const char* kAirbusStart = "PAGE:MENU:SELECT DESIRED SYSTEM:";
 
-void steadyTick(benchmark::State& state, gauge::Look look, const char* startPage) {
+void steadyTick(benchmark::State& state, module::Look look, const char* startPage) {
     GaugeTicker ticker(look, 0);
     if (!ticker.start(startPage)) {
         state.SkipWithError("the start page did not arrive");
@@ -29,10 +29,10 @@ void steadyTick(benchmark::State& state, gauge::Look look, const char* startPage
 }
 
 void BM_AirbusMenuTick(benchmark::State& state) {
-    steadyTick(state, gauge::Look::Airbus, kAirbusStart);
+    steadyTick(state, module::Look::Airbus, kAirbusStart);
 }
 void BM_BoeingInitRefTick(benchmark::State& state) {
-    steadyTick(state, gauge::Look::Boeing, "PAGE:INIT/REF INDEX:1/1:");
+    steadyTick(state, module::Look::Boeing, "PAGE:INIT/REF INDEX:1/1:");
 }
 
 // The server has stopped reading and its 4 KiB receive buffer and the link's send buffer are
@@ -40,7 +40,7 @@ void BM_BoeingInitRefTick(benchmark::State& state) {
 // tick must not wait on the socket: its time is taken alone, for the median and the 99th
 // percentile.
 void BM_AirbusTickServerStalled(benchmark::State& state) {
-    GaugeTicker rig(gauge::Look::Airbus, 0, kStalledReceiveBuffer);
+    GaugeTicker rig(module::Look::Airbus, 0, kStalledReceiveBuffer);
     if (!rig.start(kAirbusStart)) {
         state.SkipWithError("the start page did not arrive");
         return;

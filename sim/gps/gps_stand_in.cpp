@@ -7,8 +7,8 @@
 #include <cstring>
 #include <filesystem>
 
-#include "fmc/text.h"
 #include "sim/gps/sphere.h"
+#include "textutil/bounded.h"
 
 #ifndef TAVISK_SIM_DATA_DIR
 #define TAVISK_SIM_DATA_DIR ""
@@ -139,7 +139,7 @@ void GpsStandIn::startRequest(RequestKind kind, const char* key) {
     bool same =
         r.active && ((f != nullptr && f == r.facility) ||
                      (f == nullptr && r.facility == nullptr && std::strcmp(r.key, key) == 0));
-    fmc::copyText(r.key, key);
+    textutil::copyText(r.key, key);
     if (same) {
         return;
     }
@@ -467,7 +467,7 @@ void GpsStandIn::logWrite(int32_t id, bool isText, double number, const char* te
     w.id = id;
     w.isText = isText;
     w.number = number;
-    fmc::copyText(w.text, text);
+    textutil::copyText(w.text, text);
     ++writeTotal_;
 }
 
@@ -583,11 +583,11 @@ void GpsStandIn::writeText(int32_t id, const char* value) {
             return;
         }
         case Prop::FlightPlanNewWaypointICAO:
-            fmc::copyText(newIcao_, value);
+            textutil::copyText(newIcao_, value);
             newIsFacility_ = true;
             return;
         case Prop::FlightPlanNewWaypointIdent:
-            fmc::copyText(newIdent_, value);
+            textutil::copyText(newIdent_, value);
             newIsFacility_ = false;
             return;
         case Prop::FlightPlanDescription:
@@ -609,8 +609,8 @@ bool GpsStandIn::facilityWaypoint(const char* key, GpsPlanWaypoint& out) const {
         return false;
     }
     out = GpsPlanWaypoint{};
-    fmc::copyText(out.icao, f->key);
-    fmc::copyText(out.ident, f->ident);
+    textutil::copyText(out.icao, f->key);
+    textutil::copyText(out.ident, f->ident);
     out.latitude = f->latitude;
     out.longitude = f->longitude;
     out.altitude = f->elevation;
@@ -620,7 +620,7 @@ bool GpsStandIn::facilityWaypoint(const char* key, GpsPlanWaypoint& out) const {
 
 GpsPlanWaypoint GpsStandIn::userWaypoint(const char* ident, double latitude, double longitude) {
     GpsPlanWaypoint w{};
-    fmc::copyText(w.ident, ident);
+    textutil::copyText(w.ident, ident);
     w.latitude = latitude;
     w.longitude = longitude;
     w.type = 5;
@@ -805,9 +805,9 @@ bool GpsStandIn::loadPlan(const std::string& path, std::string& error) {
     waypoints.reserve(file.waypoints.size());
     for (const PlanFileWaypoint& f : file.waypoints) {
         GpsPlanWaypoint w{};
-        fmc::copyText(w.icao, f.icao.c_str());
-        fmc::copyText(w.ident, f.ident.c_str());
-        fmc::copyText(w.airway, f.airway.c_str());
+        textutil::copyText(w.icao, f.icao.c_str());
+        textutil::copyText(w.ident, f.ident.c_str());
+        textutil::copyText(w.airway, f.airway.c_str());
         w.latitude = f.latitude;
         w.longitude = f.longitude;
         w.altitude = f.altitudeFeet / kFeetPerMetre;
@@ -979,7 +979,7 @@ void GpsStandIn::loadBuiltInPlan() {
         if (!facilityWaypoint(r.key, w)) {
             continue;  // without the data files there is no built-in plan
         }
-        fmc::copyText(w.airway, r.airway);
+        textutil::copyText(w.airway, r.airway);
         waypoints.push_back(w);
     }
     setPlan(waypoints, waypoints.size() > 1 ? 1 : 0);

@@ -12,11 +12,11 @@
 #include <vector>
 
 #include "airbus/airbus_fmc.h"
-#include "fmc/text.h"
 #include "gauge/module_state.h"
 #include "sim/gps/gps_stand_in.h"
 #include "tests/fmc/stand_in.h"
 #include "tests/nav/nav_fixture.h"
+#include "textutil/bounded.h"
 
 namespace airbustest {
 
@@ -135,7 +135,7 @@ class MirrorPages : public ::testing::Test {
     void keyOnFreshLook(int32_t page, const char* entry, int key) {
         look = std::make_unique<AirbusFMC>();
         look->showPage(page);
-        fmc::copyText(look->scratchpad, entry);
+        textutil::copyText(look->scratchpad, entry);
         look->lineSelect(key);
     }
 

@@ -59,8 +59,8 @@ TEST_F(MirrorPages, FlightPlanDrawingsOverPlanLengthsAndActiveWaypoints) {
             SCOPED_TRACE(testing::Message() << count << " entries, active " << active);
             look = std::make_unique<AirbusFMC>();
             mirrorPlan(count, active);
-            fmc::copyText(look->departureRunway, "16L");
-            fmc::copyText(look->arrivalRunway, "28R");
+            textutil::copyText(look->departureRunway, "16L");
+            textutil::copyText(look->arrivalRunway, "28R");
             block[21] = -7;  // centreWaypoint, at byte 84
             draw(airbus::kFlightPlanPage);
             // A plan not yet sequenced (active 0) starts the list at its first entry.
@@ -76,7 +76,7 @@ TEST_F(MirrorPages, FlightPlanDrawingsOverPlanLengthsAndActiveWaypoints) {
 
 TEST_F(MirrorPages, FlightPlanOfEightWithTheThirdActive) {
     mirrorPlan(8, 3);
-    fmc::copyText(look->arrivalRunway, "10R");
+    textutil::copyText(look->arrivalRunway, "10R");
     draw(airbus::kFlightPlanPage);
     expectScreen(*look, "F-PLN",
                  {data(left(1), "WPT02"),

@@ -54,7 +54,7 @@ TEST_F(MirrorPages, InitShowsThePlanAndTheAircraftPosition) {
                            "50", "FL330"));
 
     mirrorPlan(5, 1);
-    fmc::copyText(look->flightNumber, "TVK123");
+    textutil::copyText(look->flightNumber, "TVK123");
     look->costIndex = -7;
     look->cruiseAltitude = 35099;
     simulator->setPosition(0.0, -0.5);
@@ -68,8 +68,8 @@ TEST_F(MirrorPages, InitShowsThePlanAndTheAircraftPosition) {
                            "-7", "FL350"));
 
     // After a direct-to the first entry is the turn point: FROM stays the airport shown before.
-    fmc::copyText(look->planWaypoints[0].ident, "T/P");
-    fmc::copyText(look->planWaypoints[4].ident, "KPDX");
+    textutil::copyText(look->planWaypoints[0].ident, "T/P");
+    textutil::copyText(look->planWaypoints[4].ident, "KPDX");
     draw(airbus::kInitPage);
     EXPECT_STREQ(look->dataLines[right(1)].text, "WPT00/KPDX");
 
@@ -128,7 +128,7 @@ TEST_F(MirrorPages, InitKeysStoreTheirEntries) {
 TEST_F(MirrorPages, InitFlightNumberTakesFortyNineCharacters) {
     look->showPage(airbus::kInitPage);
     const std::string full(49, '7');
-    fmc::copyText(look->scratchpad, full.c_str());
+    textutil::copyText(look->scratchpad, full.c_str());
     look->lineSelect(fmc::k3L);
     EXPECT_EQ(look->flightNumber, full);
     EXPECT_STREQ(look->scratchpad, "");
@@ -154,13 +154,13 @@ TEST_F(MirrorPages, FromToEntryStartsTheTwoAirportRequests) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.entry);
         look->departureAirport = nav::AirportInfo{};
-        fmc::copyText(look->departureAirport.ident, "OLD1");
+        textutil::copyText(look->departureAirport.ident, "OLD1");
         look->departureAirport.valid = 1;
         look->activity = fmc::kIdle;
         look->arrivalPending = false;
         look->dismissMessage();
         look->showPage(airbus::kInitPage);
-        fmc::copyText(look->scratchpad, c.entry);
+        textutil::copyText(look->scratchpad, c.entry);
         look->lineSelect(fmc::k1R);
         EXPECT_STREQ(look->scratchpad, c.entry) << "left as typed";
         if (c.from == nullptr) {

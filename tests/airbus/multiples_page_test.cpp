@@ -18,7 +18,7 @@ void setCandidates(AirbusFMC& look, const std::vector<CandidateRow>& list, int32
     look.candidateCount = static_cast<int32_t>(list.size());
     for (size_t i = 0; i < list.size(); ++i) {
         look.candidates[i] = nav::Candidate{};
-        fmc::copyText(look.candidates[i].icao, list[i].icao);
+        textutil::copyText(look.candidates[i].icao, list[i].icao);
         look.candidates[i].distance = list[i].distance;
         look.candidates[i].frequency = list[i].frequency;
     }
@@ -125,7 +125,7 @@ TEST_F(MirrorPages, MultiplesReturnKeyAndEmptyRows) {
     };
     for (const Case& c : cases) {
         setCandidates(*look, {{"VK1    TWN", 1.0f, 113.0}, {"VCY    TWN", 2.0f, 114.0}}, c.purpose);
-        fmc::copyText(look->scratchpad, "TWN");
+        textutil::copyText(look->scratchpad, "TWN");
         look->showPage(airbus::kMultiplesPage);
         look->activity = fmc::kIdle;
         // Beside an empty row, and the right keys: nothing.

@@ -33,8 +33,8 @@ TEST_F(MirrorPages, RadioNavShowsTheSimulatorsRadios) {
     simulator->setVorCourse(2, 359.6);
     simulator->setAdf1Frequency(345.0);
     simulator->setAdf2Frequency(1025.5);
-    fmc::copyText(look->vor1Ident, "XYZ");
-    fmc::copyText(look->adf1Ident, "ABC");
+    textutil::copyText(look->vor1Ident, "XYZ");
+    textutil::copyText(look->adf1Ident, "ABC");
     draw(airbus::kRadioNavPage);
     expectScreen(*look, "RADIO NAV",
                  radioCells("XYZ/113.300", "263", "108.100/---", "360", "---.---", "---",
@@ -96,12 +96,12 @@ TEST_F(MirrorPages, RadioNavFrequenciesAndCoursesByKeyEvents) {
     for (const TuneCase& c : cases) {
         SCOPED_TRACE(testing::Message() << "key " << c.key << " entry '" << c.entry << "'");
         for (char* ident : {look->vor1Ident, look->vor2Ident, look->adf1Ident, look->adf2Ident}) {
-            fmc::copyText(ident, sizeof look->vor1Ident, "OLD");
+            textutil::copyText(ident, sizeof look->vor1Ident, "OLD");
         }
         look->dismissMessage();
         simulator->clearKeyEvents();
         look->showPage(airbus::kRadioNavPage);
-        fmc::copyText(look->scratchpad, c.entry);
+        textutil::copyText(look->scratchpad, c.entry);
         look->lineSelect(c.key);
         std::vector<sim::KeyEventRecord> sent = simulator->keyEvents();
         ASSERT_EQ(sent.size(), c.events.size());
@@ -154,7 +154,7 @@ TEST_F(MirrorPages, AutotuneKeyArmsAndDisarms) {
     EXPECT_FALSE(look->autotuneOn);
     EXPECT_STREQ(look->message, "ENTER ILS FREQ");
     look->dismissMessage();
-    fmc::copyText(look->scratchpad, "110.9");
+    textutil::copyText(look->scratchpad, "110.9");
     look->lineSelect(fmc::k3L);
     look->lineSelect(fmc::k6R);
     EXPECT_TRUE(look->autotuneOn);

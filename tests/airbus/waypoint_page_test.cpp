@@ -29,11 +29,11 @@ const RunwayRow kRunways[] = {
 
 void fillAirport(nav::AirportInfo& airport, const char* ident, int count) {
     airport = nav::AirportInfo{};
-    fmc::copyText(airport.ident, ident);
+    textutil::copyText(airport.ident, ident);
     for (int j = 0; j < count; ++j) {
         nav::RunwayInfo& r = airport.runways[j];
-        fmc::copyText(r.designation, kRunways[j].designation);
-        fmc::copyText(r.aidName, kRunways[j].aid);
+        textutil::copyText(r.designation, kRunways[j].designation);
+        textutil::copyText(r.aidName, kRunways[j].aid);
         r.length = kRunways[j].length;
         r.heading = kRunways[j].heading;
         r.aidFrequency = kRunways[j].aidFrequency;
@@ -100,9 +100,9 @@ TEST_F(MirrorPages, MiddleEntryFrequencyOnlyFromTheDetailsOfThatStation) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.entryIcao << " / " << c.detailsIcao);
-        fmc::copyText(entry.icao, c.entryIcao);
-        fmc::copyText(entry.ident, c.entryIdent);
-        fmc::copyText(look->navaidDetails.icao, c.detailsIcao);
+        textutil::copyText(entry.icao, c.entryIcao);
+        textutil::copyText(entry.ident, c.entryIdent);
+        textutil::copyText(look->navaidDetails.icao, c.detailsIcao);
         look->navaidDetails.found = c.found;
         look->navaidDetails.frequency = c.frequency;
         look->waypointPageIndex = 2;

@@ -18,12 +18,12 @@
 #include <vector>
 
 #include "boeing/boeing_fmc.h"
-#include "fmc/text.h"
 #include "gauge/module_state.h"
 #include "gauge/simulator.h"
 #include "sim/gps/gps_stand_in.h"
 #include "tests/fmc/stand_in.h"
 #include "tests/nav/nav_fixture.h"
+#include "textutil/bounded.h"
 
 namespace boeingtest {
 
@@ -80,7 +80,7 @@ class BoeingPages : public ::testing::Test {
         look->plan.clear();
         for (int j = 0; j < n; ++j) {
             nav::PlanWaypoint w{};
-            fmc::copyText(w.ident, waypointIdent(j).c_str());
+            textutil::copyText(w.ident, waypointIdent(j).c_str());
             w.legCourse = legCourse(j);
             w.legDistance = legDistance(j);
             look->plan.push_back(w);

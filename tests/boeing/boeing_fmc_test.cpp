@@ -7,8 +7,8 @@
 #include <string>
 
 #include "boeing/boeing_fmc.h"
-#include "fmc/text.h"
 #include "tests/fmc/stand_in.h"
+#include "textutil/bounded.h"
 
 namespace {
 
@@ -176,7 +176,7 @@ TEST_F(BoeingLook, EveryPageDrawsItsTitleAndOnlyPagedListsKeepTheirSubPage) {
     tick();
     EXPECT_STREQ(look->getTitle(), "") << "no title is left over from the page before";
 
-    fmc::copyText(look->workingAirport.ident, "KSEA");
+    textutil::copyText(look->workingAirport.ident, "KSEA");
     look->currentPage = boeing::kRunwaysPage;
     look->pageIndex = 1;
     look->pageCount = 3;

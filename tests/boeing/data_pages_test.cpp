@@ -122,7 +122,7 @@ TEST_F(BoeingPages, AirportPageKeysOpenTheListsOnTheirFirstSubPage) {
 
 TEST_F(BoeingPages, RunwaysAndComsArePagedFivePerSubPage) {
     nav::AirportInfo& a = look->workingAirport;
-    fmc::copyText(a.ident, "XTST");
+    textutil::copyText(a.ident, "XTST");
     a.runwayCount = 12;
     for (int i = 0; i < 12; ++i) {
         std::snprintf(a.runways[i].designation, sizeof a.runways[i].designation, "%02d", i + 1);

@@ -43,7 +43,7 @@ TEST_F(BoeingPages, DepArrIndexNamesTheRoutesAirports) {
 // An airport record of `ends` runway ends R01, R02 ..., every third with a landing aid.
 nav::AirportInfo airportOf(int ends) {
     nav::AirportInfo a{};
-    fmc::copyText(a.ident, "XTST");
+    textutil::copyText(a.ident, "XTST");
     a.runwayCount = ends;
     for (int i = 0; i < ends; ++i) {
         std::snprintf(a.runways[i].designation, sizeof a.runways[i].designation, "R%02d", i + 1);
@@ -61,8 +61,8 @@ TEST_F(BoeingPages, RunwayListsShowFiveEndsPerSubPage) {
     const Case cases[] = {{0, 1}, {4, 1}, {5, 2}, {10, 3}, {12, 3}};
     for (const Case& c : cases) {
         look->workingAirport = airportOf(c.ends);
-        fmc::copyText(look->departureRunway, "R02");
-        fmc::copyText(look->arrivalRunway, "R07");
+        textutil::copyText(look->departureRunway, "R02");
+        textutil::copyText(look->arrivalRunway, "R07");
         for (int32_t page : {int32_t{boeing::kDeparturesPage}, int32_t{boeing::kArrivalsPage}}) {
             bool departures = page == boeing::kDeparturesPage;
             for (int p = 0; p < c.pages; ++p) {

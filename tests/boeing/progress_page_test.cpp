@@ -36,7 +36,7 @@ TEST_F(BoeingPages, ProgressOfEveryPlanAndActiveWaypoint) {
     // The last case: an active index the GPS module reports past the plan, shown as no leg.
     const Case cases[] = {{2, 0},  {2, 1},   {7, 0},   {7, 1}, {7, 3},
                           {12, 6}, {20, 10}, {20, 19}, {7, 9}};
-    fmc::copyText(look->flightNumber, "XY123");
+    textutil::copyText(look->flightNumber, "XY123");
     for (const Case& c : cases) {
         SCOPED_TRACE("N " + std::to_string(c.waypoints) + " active " + std::to_string(c.active));
         look->total = 123.9f;

@@ -46,10 +46,10 @@ TEST_F(BoeingPages, RouteWithoutAPlanAsksForOriginAndDestination) {
 
 TEST_F(BoeingPages, RouteSummaryShowsTheAirportsAndEntries) {
     setPlan(7, 1);
-    fmc::copyText(look->departureAirport.ident, "KSEA");
-    fmc::copyText(look->arrivalAirport.ident, "KPDX");
-    fmc::copyText(look->departureRunway, "16L");
-    fmc::copyText(look->flightNumber, "XY123");
+    textutil::copyText(look->departureAirport.ident, "KSEA");
+    textutil::copyText(look->arrivalAirport.ident, "KPDX");
+    textutil::copyText(look->departureRunway, "16L");
+    textutil::copyText(look->flightNumber, "XY123");
     draw(boeing::kRoutePage);
     EXPECT_EQ(pageNumber(), "1/3");
     EXPECT_EQ(data(fmc::left(1)), "KSEA") << "the plan is active: no boxes";
@@ -84,7 +84,7 @@ TEST_F(BoeingPages, RouteListsViaAndToFivePerSubPageWithAnEmptyLastOne) {
         setPlan(c.waypoints, 1);
         // Every other waypoint is reached by an airway.
         for (size_t j = 0; j < look->plan.size(); j += 2) {
-            fmc::copyText(look->plan[j].airway, ("V" + std::to_string(j)).c_str());
+            textutil::copyText(look->plan[j].airway, ("V" + std::to_string(j)).c_str());
         }
         look->syncFlightPlan();
         const size_t pages = c.subPages.size() + 1;

@@ -1,7 +1,7 @@
 // SELECT DESIRED WPT: the candidates drawn five per sub-page, a choice handed to the search's
 // purpose, and <RETURN to where the search started.
-#include "link/page_message.h"
-#include "link/socket_manager.h"
+#include "serverlink/page_message.h"
+#include "serverlink/socket_manager.h"
 #include "tests/boeing/boeing_fixture.h"
 #include "tests/support/page_field.h"
 
@@ -12,7 +12,7 @@ using boeingtest::BoeingPages;
 
 void setCandidate(nav::Candidate& c, const char* icao, float distance, double frequency) {
     c = nav::Candidate{};
-    fmc::copyText(c.icao, icao);
+    textutil::copyText(c.icao, icao);
     c.distance = distance;
     c.frequency = frequency;
 }

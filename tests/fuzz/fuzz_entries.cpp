@@ -16,13 +16,13 @@
 #include "airbus/airbus_fmc.h"
 #include "boeing/boeing_fmc.h"
 #include "fmc/entry.h"
+#include "fmc/plan_edits.h"
 #include "fmc/screen.h"
-#include "fmc/text.h"
 #include "gauge/log.h"
 #include "gauge/module_state.h"
-#include "nav/editing.h"
 #include "sim/gps/gps_stand_in.h"
 #include "sim/simulator.h"
+#include "textutil/bounded.h"
 
 namespace {
 
@@ -69,11 +69,11 @@ void readers(const char* text) {
     fmc::readDecimal(text, decimal);
     fmc::readInteger(text, integer);
     for (const char* separator : {"/", " "}) {
-        nav::EntryFields fields = nav::splitEntry(text, separator);
+        fmc::EntryFields fields = fmc::splitEntry(text, separator);
         for (const char* field : {fields.a, fields.b, fields.c}) {
             long long degrees = 0;
             double minutes = 0.0;
-            nav::readDegreesMinutes(field, degrees, minutes);
+            fmc::readDegreesMinutes(field, degrees, minutes);
         }
     }
 }
@@ -86,7 +86,7 @@ void everyKey(const char* entry, int32_t page) {
     w.simulator->setSimTime(100.0);
     w.simulator->setPosition(47.449, -122.309);
     w.simulator->setMagneticVariation(15.4);
-    nav::userWaypointCounter = 1;
+    fmc::userWaypointCounter = 1;
     auto look = std::make_unique<Look>();
     if (!look->valid()) {
         return;
@@ -100,7 +100,7 @@ void everyKey(const char* entry, int32_t page) {
     for (int key = fmc::k1L; key <= fmc::k6R; ++key) {
         look->showPage(page);
         frame();
-        fmc::copyText(look->scratchpad, entry);
+        textutil::copyText(look->scratchpad, entry);
         look->lineSelect(key);
         frame();
     }

@@ -18,14 +18,13 @@
 #include "airbus/airbus_fmc.h"
 #include "boeing/boeing_fmc.h"
 #include "fmc/fmc_lock.h"
+#include "fmc/plan_edits.h"
 #include "gauge/log.h"
 #include "gauge/module_state.h"
-#include "link/airbus_socket.h"
-#include "link/boeing_socket.h"
-#include "link/page_message.h"
-#include "link/socket_manager.h"
-#include "nav/editing.h"
 #include "platform/net.h"
+#include "serverlink/look_socket.h"
+#include "serverlink/page_message.h"
+#include "serverlink/socket_manager.h"
 #include "sim/gps/gps_stand_in.h"
 #include "sim/simulator.h"
 
@@ -105,7 +104,7 @@ void run(Link& link, const uint8_t* data, std::size_t size) {
     w.simulator->setSimTime(100.0);
     w.simulator->setPosition(47.449, -122.309);
     w.simulator->setMagneticVariation(15.4);
-    nav::userWaypointCounter = 1;
+    fmc::userWaypointCounter = 1;
     auto look = std::make_unique<Look>();
     if (!look->valid()) {
         return;

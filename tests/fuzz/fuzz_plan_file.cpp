@@ -12,12 +12,12 @@
 #include <string_view>
 
 #include "airbus/airbus_fmc.h"
-#include "fmc/text.h"
 #include "gauge/log.h"
 #include "gauge/module_state.h"
 #include "sim/gps/gps_stand_in.h"
 #include "sim/gps/plan_file.h"
 #include "sim/simulator.h"
+#include "textutil/bounded.h"
 
 namespace {
 
@@ -84,7 +84,7 @@ void roundTrip(const std::string& text) {
         look->update();
     }
     const uint32_t mirrored = look->planActive ? look->planCount : 0;
-    fmc::copyText(look->scratchpad, "ROUNDTRIP");
+    textutil::copyText(look->scratchpad, "ROUNDTRIP");
     const bool exported = look->exportFlightPlan();
     gauge::activeFmc = nullptr;
     if (!exported) {

@@ -6,10 +6,10 @@
 
 #include "airbus/airbus_fmc.h"
 #include "gauge/log.h"
-#include "gauge/module.h"
 #include "gauge/module_state.h"
-#include "link/socket_manager.h"
 #include "loopback_server.h"
+#include "module/module.h"
+#include "serverlink/socket_manager.h"
 #include "sim/simulator.h"
 #include "tests/support/allocation_hook.h"
 #include "tests/support/log_capture.h"
@@ -23,8 +23,8 @@ class GaugeAllocationFailure : public ::testing::Test {
   protected:
     void SetUp() override {
         ASSERT_TRUE(server.ok());
-        gauge::linkPort = server.boundPort();
-        gauge::gaugeState(gauge::Look::Airbus) = gauge::GaugeState{};
+        module::linkPort = server.boundPort();
+        module::gaugeState(module::Look::Airbus) = module::GaugeState{};
         gauge::debugLogging = true;
         ASSERT_TRUE(simulator.install());
     }
@@ -41,7 +41,7 @@ class GaugeAllocationFailure : public ::testing::Test {
         simulator.advanceTime(0.1);
         bool logging = gauge::debugLogging;
         captured.take();
-        gauge::airbusGaugeHeader.callback(&gauge::airbusGaugeHeader, serviceId, 0);
+        module::airbusGaugeHeader.callback(&module::airbusGaugeHeader, serviceId, 0);
         gauge::debugLogging = logging;
         return captured.take();
     }

@@ -11,11 +11,10 @@
 #include "airbus/airbus_fmc.h"
 #include "boeing/boeing_fmc.h"
 #include "gauge/log.h"
-#include "gauge/module.h"
 #include "gauge/module_state.h"
-#include "link/airbus_socket.h"
-#include "link/boeing_socket.h"
 #include "loopback_server.h"
+#include "module/module.h"
+#include "serverlink/look_socket.h"
 #include "sim/panel.h"
 #include "sim/simulator.h"
 #include "tests/support/log_capture.h"
@@ -43,7 +42,7 @@ class GaugeModuleTest : public ::testing::Test {
     void SetUp() override {
         ASSERT_TRUE(server.ok());
         setDebug(1);
-        gauge::linkPort = server.boundPort();
+        module::linkPort = server.boundPort();
         resetModule();
         ASSERT_TRUE(simulator.install());
     }
@@ -52,7 +51,7 @@ class GaugeModuleTest : public ::testing::Test {
         // End whatever a test left running, quietly.
         gauge::debugLogging = false;
         if (gauge::activeSocket != nullptr || gauge::activeFmc != nullptr) {
-            service(gauge::airbusGaugeHeader, gauge::kDisconnect);
+            service(module::airbusGaugeHeader, gauge::kDisconnect);
         }
         simulator.uninstall();
     }
@@ -63,8 +62,8 @@ class GaugeModuleTest : public ::testing::Test {
     }
 
     static void resetModule() {
-        gauge::gaugeState(gauge::Look::Airbus) = gauge::GaugeState{};
-        gauge::gaugeState(gauge::Look::Boeing) = gauge::GaugeState{};
+        module::gaugeState(module::Look::Airbus) = module::GaugeState{};
+        module::gaugeState(module::Look::Boeing) = module::GaugeState{};
         gauge::sharedData = nullptr;
         gauge::debugLogging = true;
         ASSERT_EQ(gauge::activeFmc, nullptr);
@@ -99,11 +98,11 @@ class GaugeModuleTest : public ::testing::Test {
 };
 
 TEST_F(GaugeModuleTest, WorksOnlyWhenSimulationTimeAdvances) {
-    GaugeHeader& airbus = gauge::airbusGaugeHeader;
+    GaugeHeader& airbus = module::airbusGaugeHeader;
     tick(airbus, 1.0);
     ASSERT_NE(gauge::activeFmc, nullptr);
     ASSERT_NE(gauge::activeSocket, nullptr);
-    EXPECT_EQ(gauge::gaugeState(gauge::Look::Airbus).lastTickValue, 1.0);
+    EXPECT_EQ(module::gaugeState(module::Look::Airbus).lastTickValue, 1.0);
 
     // Every service event reads the time once; a gated event does nothing more.
     struct Case {
@@ -135,11 +134,11 @@ TEST_F(GaugeModuleTest, WorksOnlyWhenSimulationTimeAdvances) {
             }
         }
     }
-    EXPECT_EQ(gauge::gaugeState(gauge::Look::Airbus).lastTickValue, 1.2);
+    EXPECT_EQ(module::gaugeState(module::Look::Airbus).lastTickValue, 1.2);
 }
 
 TEST_F(GaugeModuleTest, PausedSimulationSendsNoPages) {
-    GaugeHeader& airbus = gauge::airbusGaugeHeader;
+    GaugeHeader& airbus = module::airbusGaugeHeader;
     tick(airbus);
     ASSERT_TRUE(server.accept(10000));
     std::string page;
@@ -170,9 +169,9 @@ TEST_F(GaugeModuleTest, PausedSimulationSendsNoPages) {
 TEST_F(GaugeModuleTest, FirstStartIsLoggedEvenWithDebugOff) {
     setDebug(0);
     captured.take();
-    tick(gauge::boeingGaugeHeader);
-    tick(gauge::boeingGaugeHeader);
-    service(gauge::boeingGaugeHeader, gauge::kDisconnect);
+    tick(module::boeingGaugeHeader);
+    tick(module::boeingGaugeHeader);
+    service(module::boeingGaugeHeader, gauge::kDisconnect);
     std::string log = captured.take();
     EXPECT_EQ(log, "--- Boeing Data Collector Mobile starting !!\n");
     EXPECT_FALSE(gauge::debugLogging);
@@ -185,7 +184,7 @@ TEST_F(GaugeModuleTest, StartLogsTheWholeSequenceWithDebugOn) {
     simulator.publish("NUXA_SHARED_DATA", block);
 
     captured.take();
-    tick(gauge::airbusGaugeHeader);
+    tick(module::airbusGaugeHeader);
     std::string log = captured.take();
 
     char shared[64];
@@ -202,7 +201,7 @@ TEST_F(GaugeModuleTest, StartLogsTheWholeSequenceWithDebugOn) {
 TEST_F(GaugeModuleTest, MissingDebugValueSwitchesLoggingOff) {
     registry.clear();
     captured.take();
-    tick(gauge::airbusGaugeHeader);
+    tick(module::airbusGaugeHeader);
     std::string log = captured.take();
     EXPECT_EQ(log, "--- Airbus Data Collector Mobile starting !!\n");
     EXPECT_EQ(gauge::sharedData, nullptr);
@@ -211,18 +210,18 @@ TEST_F(GaugeModuleTest, MissingDebugValueSwitchesLoggingOff) {
 
 TEST_F(GaugeModuleTest, DisconnectBeforeAnyTickOnlyLogsTheEnd) {
     captured.take();
-    service(gauge::airbusGaugeHeader, gauge::kPreUpdate);  // time still 0: gated
-    service(gauge::airbusGaugeHeader, gauge::kDisconnect);
+    service(module::airbusGaugeHeader, gauge::kPreUpdate);  // time still 0: gated
+    service(module::airbusGaugeHeader, gauge::kDisconnect);
     std::string log = captured.take();
     EXPECT_EQ(log, "Airbus Data Collector Gauge Mobile end...\n");
     EXPECT_EQ(gauge::activeFmc, nullptr);
     EXPECT_EQ(gauge::activeSocket, nullptr);
-    EXPECT_FALSE(gauge::gaugeState(gauge::Look::Airbus).gaugeStarted);
+    EXPECT_FALSE(module::gaugeState(module::Look::Airbus).gaugeStarted);
     EXPECT_FALSE(server.connectionWaiting(0));
 }
 
 TEST_F(GaugeModuleTest, ReconnectedPanelCreatesNewObjectsWithoutStartingAgain) {
-    GaugeHeader& airbus = gauge::airbusGaugeHeader;
+    GaugeHeader& airbus = module::airbusGaugeHeader;
     tick(airbus);
     ASSERT_TRUE(server.accept(10000));
 
@@ -249,13 +248,13 @@ TEST_F(GaugeModuleTest, ReconnectedPanelCreatesNewObjectsWithoutStartingAgain) {
 }
 
 TEST_F(GaugeModuleTest, BothGaugesShareTheFmcOfTheFirstToTick) {
-    tick(gauge::boeingGaugeHeader);
+    tick(module::boeingGaugeHeader);
     fmc::FMC* first = gauge::activeFmc;
     ASSERT_NE(dynamic_cast<boeing::BoeingFMC*>(first), nullptr);
     ASSERT_NE(dynamic_cast<serverlink::BoeingSocket*>(gauge::activeSocket), nullptr);
 
     captured.take();
-    tick(gauge::airbusGaugeHeader);
+    tick(module::airbusGaugeHeader);
     std::string log = captured.take();
     EXPECT_NE(log.find("--- Airbus Data Collector Mobile starting !!"), std::string::npos);
     EXPECT_EQ(log.find("Create new FMC"), std::string::npos) << log;
@@ -265,17 +264,17 @@ TEST_F(GaugeModuleTest, BothGaugesShareTheFmcOfTheFirstToTick) {
     // The Boeing page reaches the server; an Airbus key is refused by the Boeing link.
     ASSERT_TRUE(server.accept(10000));
     std::string page;
-    ASSERT_TRUE(nextPage(gauge::airbusGaugeHeader, page));
+    ASSERT_TRUE(nextPage(module::airbusGaugeHeader, page));
     EXPECT_EQ(page.rfind("PAGE:INIT/REF INDEX:1/1:", 0), 0u) << page;
 
     // A disconnect of either gauge ends both objects.
-    service(gauge::airbusGaugeHeader, gauge::kDisconnect);
+    service(module::airbusGaugeHeader, gauge::kDisconnect);
     EXPECT_EQ(gauge::activeFmc, nullptr);
     EXPECT_EQ(gauge::activeSocket, nullptr);
 }
 
 TEST_F(GaugeModuleTest, StandardRoutinesHandTheElementListToTheSimulator) {
-    for (GaugeHeader* header : {&gauge::airbusGaugeHeader, &gauge::boeingGaugeHeader}) {
+    for (GaugeHeader* header : {&module::airbusGaugeHeader, &module::boeingGaugeHeader}) {
         ASSERT_NE(header->elementList, nullptr);
         ASSERT_NE(header->elementList[0], nullptr);
         EXPECT_EQ(header->elementList[0]->elementType, 0u);
@@ -303,15 +302,15 @@ TEST(GaugeRecords, LinkageListsBoeingThenAirbus) {
     EXPECT_EQ(Linkage.version, 0x0900u);
     ASSERT_NE(Linkage.init, nullptr);
     EXPECT_EQ(Linkage.init, Linkage.deinit);
-    EXPECT_EQ(Linkage.gauges[0], &gauge::boeingGaugeHeader);
-    EXPECT_EQ(Linkage.gauges[1], &gauge::airbusGaugeHeader);
+    EXPECT_EQ(Linkage.gauges[0], &module::boeingGaugeHeader);
+    EXPECT_EQ(Linkage.gauges[1], &module::airbusGaugeHeader);
     EXPECT_EQ(Linkage.gauges[2], nullptr);
 
-    EXPECT_EQ(sim::findGauge(Linkage, "AirbusZADOveriz"), &gauge::airbusGaugeHeader);
-    EXPECT_EQ(sim::findGauge(Linkage, "BoeingZADOveriz"), &gauge::boeingGaugeHeader);
+    EXPECT_EQ(sim::findGauge(Linkage, "AirbusZADOveriz"), &module::airbusGaugeHeader);
+    EXPECT_EQ(sim::findGauge(Linkage, "BoeingZADOveriz"), &module::boeingGaugeHeader);
     EXPECT_EQ(sim::findGauge(Linkage, "AirbusZADOver"), nullptr);
 
-    for (GaugeHeader* h : {&gauge::airbusGaugeHeader, &gauge::boeingGaugeHeader}) {
+    for (GaugeHeader* h : {&module::airbusGaugeHeader, &module::boeingGaugeHeader}) {
         EXPECT_EQ(h->version, 800u);
         EXPECT_EQ(h->widthMm, 10u);
         EXPECT_EQ(h->heightMm, 0u);
@@ -320,8 +319,8 @@ TEST(GaugeRecords, LinkageListsBoeingThenAirbus) {
         EXPECT_EQ(h->parameters, nullptr);
         EXPECT_EQ(h->usage, nullptr);
     }
-    EXPECT_EQ(gauge::airbusGaugeHeader.callback, &gauge::AirbusGaugeCallback);
-    EXPECT_EQ(gauge::boeingGaugeHeader.callback, &gauge::BoeingGaugeCallback);
+    EXPECT_EQ(module::airbusGaugeHeader.callback, &module::AirbusGaugeCallback);
+    EXPECT_EQ(module::boeingGaugeHeader.callback, &module::BoeingGaugeCallback);
 }
 
 }  // namespace

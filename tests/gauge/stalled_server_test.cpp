@@ -15,11 +15,11 @@
 #include "airbus/airbus_fmc.h"
 #include "fmc/fmc_lock.h"
 #include "gauge/log.h"
-#include "gauge/module.h"
 #include "gauge/module_state.h"
-#include "link/page_message.h"
-#include "link/socket_manager.h"
 #include "loopback_server.h"
+#include "module/module.h"
+#include "serverlink/page_message.h"
+#include "serverlink/socket_manager.h"
 #include "sim/simulator.h"
 
 namespace {
@@ -75,8 +75,8 @@ class StalledServer : public ::testing::Test {
   protected:
     void SetUp() override {
         ASSERT_TRUE(server.ok());
-        gauge::linkPort = server.boundPort();
-        gauge::gaugeState(gauge::Look::Airbus) = gauge::GaugeState{};
+        module::linkPort = server.boundPort();
+        module::gaugeState(module::Look::Airbus) = module::GaugeState{};
         gauge::debugLogging = false;
         ASSERT_TRUE(simulator.install());
         // Connected, and the start page read.
@@ -95,13 +95,13 @@ class StalledServer : public ::testing::Test {
         messages.push_back(page);
     }
     void TearDown() override {
-        gauge::airbusGaugeHeader.callback(&gauge::airbusGaugeHeader, gauge::kDisconnect, 0);
+        module::airbusGaugeHeader.callback(&module::airbusGaugeHeader, gauge::kDisconnect, 0);
         simulator.uninstall();
     }
 
     void frame() {
         simulator.advanceTime(kFrameSeconds);
-        gauge::airbusGaugeHeader.callback(&gauge::airbusGaugeHeader, gauge::kPreUpdate, 0);
+        module::airbusGaugeHeader.callback(&module::airbusGaugeHeader, gauge::kPreUpdate, 0);
     }
 
     // Frames at the stand-in host's rate for the given wall-clock time; like the host, a frame

@@ -12,10 +12,10 @@
 #include <string>
 
 #include "gauge/log.h"
-#include "gauge/module.h"
 #include "gauge/module_state.h"
-#include "link/socket_manager.h"
 #include "loopback_server.h"
+#include "module/module.h"
+#include "serverlink/socket_manager.h"
 #include "sim/simulator.h"
 #include "tests/support/log_capture.h"
 
@@ -45,19 +45,19 @@ class ThreadFailure : public ::testing::Test {
   protected:
     void SetUp() override {
         ASSERT_TRUE(server.ok());
-        gauge::linkPort = server.boundPort();
-        gauge::gaugeState(gauge::Look::Airbus) = gauge::GaugeState{};
+        module::linkPort = server.boundPort();
+        module::gaugeState(module::Look::Airbus) = module::GaugeState{};
         ASSERT_TRUE(simulator.install());
         // The start (it reads the debug setting) and a first link, then a panel without them.
         tick();
         ASSERT_TRUE(server.accept(10000));
-        gauge::airbusGaugeHeader.callback(&gauge::airbusGaugeHeader, gauge::kDisconnect, 0);
+        module::airbusGaugeHeader.callback(&module::airbusGaugeHeader, gauge::kDisconnect, 0);
         ASSERT_EQ(gauge::activeSocket, nullptr);
     }
     void TearDown() override {
         refuseThreads = 0;
         gauge::debugLogging = false;
-        gauge::airbusGaugeHeader.callback(&gauge::airbusGaugeHeader, gauge::kDisconnect, 0);
+        module::airbusGaugeHeader.callback(&module::airbusGaugeHeader, gauge::kDisconnect, 0);
         simulator.uninstall();
     }
 
@@ -66,7 +66,7 @@ class ThreadFailure : public ::testing::Test {
         simulator.advanceTime(0.1);
         gauge::debugLogging = true;
         testsupport::LogCapture capture(gauge::setLogSink);
-        gauge::airbusGaugeHeader.callback(&gauge::airbusGaugeHeader, gauge::kPreUpdate, 0);
+        module::airbusGaugeHeader.callback(&module::airbusGaugeHeader, gauge::kPreUpdate, 0);
         std::string log = capture.take();
         gauge::debugLogging = true;
         return log;

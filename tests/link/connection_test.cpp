@@ -9,12 +9,11 @@
 #include <memory>
 #include <string>
 
-#include "fmc/text.h"
 #include "gauge/log.h"
-#include "link/airbus_socket.h"
-#include "link/boeing_socket.h"
+#include "serverlink/look_socket.h"
 #include "tests/link/link_support.h"
 #include "tests/support/log_capture.h"
+#include "textutil/bounded.h"
 
 namespace {
 
@@ -58,7 +57,7 @@ TEST(LinkTraffic, ChangedPagesOnlyAndPageRequestForcesOne) {
     TestServer server;
     ASSERT_TRUE(server.listening());
     RecordingAirbus fmc;
-    fmc::copyText(fmc.title, "MENU");
+    textutil::copyText(fmc.title, "MENU");
     ActiveFmc active(&fmc);
     auto link = connectedLink<WatchedAirbus>(server);
 

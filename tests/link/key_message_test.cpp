@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "link/key_message.h"
+#include "serverlink/key_message.h"
 
 namespace {
 

@@ -7,8 +7,7 @@
 #include <vector>
 
 #include "gauge/log.h"
-#include "link/airbus_socket.h"
-#include "link/boeing_socket.h"
+#include "serverlink/look_socket.h"
 #include "tests/link/link_support.h"
 #include "tests/support/log_capture.h"
 

@@ -14,8 +14,8 @@
 #include "boeing/boeing_fmc.h"
 #include "fmc/fmc_lock.h"
 #include "gauge/module_state.h"
-#include "link/socket_manager.h"
 #include "platform/net.h"
+#include "serverlink/socket_manager.h"
 #include "tests/support/page_field.h"
 
 namespace linktest {

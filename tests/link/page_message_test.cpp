@@ -7,10 +7,10 @@
 
 #include "airbus/airbus_fmc.h"
 #include "boeing/boeing_fmc.h"
-#include "fmc/text.h"
-#include "link/page_message.h"
-#include "link/socket_manager.h"
+#include "serverlink/page_message.h"
+#include "serverlink/socket_manager.h"
 #include "tests/link/link_support.h"
+#include "textutil/bounded.h"
 
 namespace {
 
@@ -41,7 +41,7 @@ std::string repeat(const std::string& s, int n) {
 TEST(AirbusPageMessage, EmptyScreenGivesGreenDataAndWhiteLabelCells) {
     airbus::AirbusFMC f;
     ASSERT_TRUE(f.valid());
-    fmc::copyText(f.title, "MENU");
+    textutil::copyText(f.title, "MENU");
     f.typeCharacter('K');
     f.typeCharacter('S');
     EXPECT_EQ(airbusPage(f), "PAGE:MENU:KS::" + repeat(":#00FF00!", 12) + repeat(":#FFFFFF!", 12));
@@ -49,11 +49,11 @@ TEST(AirbusPageMessage, EmptyScreenGivesGreenDataAndWhiteLabelCells) {
 
 TEST(AirbusPageMessage, ColourIsRedFirstAndDegreeSignBecomesAt) {
     airbus::AirbusFMC f;
-    fmc::copyText(f.title, "HDG\xB0");
+    textutil::copyText(f.title, "HDG\xB0");
     f.dataLines[0].colour = airbus::kAmber;  // 0x001496FF
-    fmc::copyText(f.dataLines[0].text, "270\xB0/10");
+    textutil::copyText(f.dataLines[0].text, "270\xB0/10");
     f.labelLines[11].colour = 0x00563412;
-    fmc::copyText(f.labelLines[11].text, "<RETURN");
+    textutil::copyText(f.labelLines[11].text, "<RETURN");
     std::string expected = "PAGE:HDG@:::" + std::string(":#FF9614!270@/10") +
                            repeat(":#00FF00!", 11) + repeat(":#FFFFFF!", 11) + ":#123456!<RETURN";
     EXPECT_EQ(airbusPage(f), expected);
@@ -86,7 +86,7 @@ TEST(PageMessage, ScratchpadRowIsMessageThenDeleteThenScratchpad) {
         airbus::AirbusFMC a;
         boeing::BoeingFMC b;
         for (fmc::FMC* f : {static_cast<fmc::FMC*>(&a), static_cast<fmc::FMC*>(&b)}) {
-            fmc::copyText(f->scratchpad, "ABC");
+            textutil::copyText(f->scratchpad, "ABC");
             f->setMessage(c.message);
             f->deleteMode = c.deleteMode;
         }
@@ -102,14 +102,14 @@ TEST(PageMessage, ScratchpadRowIsMessageThenDeleteThenScratchpad) {
 TEST(BoeingPageMessage, PageNumberCellsAndCentreLines) {
     boeing::BoeingFMC f;
     ASSERT_TRUE(f.valid());
-    fmc::copyText(f.title, "RTE");
+    textutil::copyText(f.title, "RTE");
     f.pageIndex = 1;
     f.pageCount = 3;
-    fmc::copyText(f.dataLines[0].text, "KSEA");
-    fmc::copyText(f.dataLines[11].text, "ACTIVATE>");
-    fmc::copyText(f.labelLines[0].text, " ORIGIN");
-    fmc::copyText(f.centreLines[0].text, "RUNWAYS");
-    fmc::copyText(f.centreLines[5].text, "27\xB0");
+    textutil::copyText(f.dataLines[0].text, "KSEA");
+    textutil::copyText(f.dataLines[11].text, "ACTIVATE>");
+    textutil::copyText(f.labelLines[0].text, " ORIGIN");
+    textutil::copyText(f.centreLines[0].text, "RUNWAYS");
+    textutil::copyText(f.centreLines[5].text, "27\xB0");
     std::string expected = "PAGE:RTE:2/3::KSEA" + repeat(":", 10) + ":ACTIVATE>" + ": ORIGIN" +
                            repeat(":", 11) + ":RUNWAYS" + repeat(":", 4) + ":27@";
     EXPECT_EQ(boeingPage(f), expected);
@@ -117,8 +117,8 @@ TEST(BoeingPageMessage, PageNumberCellsAndCentreLines) {
 
 TEST(BoeingPageMessage, FirstDataLineIsMarkedWhenDrawnHighlighted) {
     boeing::BoeingFMC f;
-    fmc::copyText(f.dataLines[0].text, "SEA");
-    fmc::copyText(f.dataLines[1].text, "ELN");
+    textutil::copyText(f.dataLines[0].text, "SEA");
+    textutil::copyText(f.dataLines[1].text, "ELN");
     f.firstLineMarked = true;
     std::string page = boeingPage(f);
     EXPECT_NE(page.find("1/1::!SEA:ELN:"), std::string::npos) << page;

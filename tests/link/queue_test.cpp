@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "link/incoming_texts.h"
-#include "link/outgoing_queue.h"
+#include "serverlink/incoming_texts.h"
+#include "serverlink/outgoing_queue.h"
 
 namespace {
 

@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "fmc/text.h"
 #include "gauge/gauge_api.h"
 #include "nav/runway_vars.h"
 #include "tests/nav/nav_fixture.h"
+#include "textutil/bounded.h"
 
 namespace {
 
@@ -206,7 +206,7 @@ TEST_F(DataPages, RadioIdentsAreTakenOnceKnown) {
     EXPECT_STREQ(look->vor1Ident, "SEA");
     EXPECT_STREQ(look->vor2Ident, "PAE");
     EXPECT_STREQ(look->adf2Ident, "LONGIDENT") << "cut to the field";
-    fmc::copyText(look->vor1Ident, "---");  // a page tuned by frequency
+    textutil::copyText(look->vor1Ident, "---");  // a page tuned by frequency
     tick();
     EXPECT_STREQ(look->vor1Ident, "OLM");
 }
@@ -286,7 +286,7 @@ TEST(RunwayDesignation, PacksTheFirstThreeCharacters) {
 
 TEST_F(DataPages, RunwayVariablesArePublishedByName) {
     nav::RunwayInfo r{};
-    fmc::copyText(r.designation, "27R");
+    textutil::copyText(r.designation, "27R");
     r.latitude = 51.4648;
     r.longitude = -0.4341;
     r.heading = 269.7;

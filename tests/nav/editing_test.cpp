@@ -1,6 +1,7 @@
 // Flight plan edits through the GPS module's edit properties: each scratchpad form with its
 // errors, the two direct-to forms and the route from two airports.
-#include "nav/editing.h"
+#include "fmc/entry.h"
+#include "fmc/plan_edits.h"
 
 #include <gtest/gtest.h>
 
@@ -10,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "fmc/text.h"
 #include "nav/geo.h"
 #include "tests/nav/nav_fixture.h"
+#include "textutil/bounded.h"
 
 namespace {
 
@@ -36,7 +37,7 @@ TEST(EntryFields, SplitAtTheSeparatorSkippingEmptyFields) {
         {"N47 27.6/W122 18.3", 2, "N47 27.6", "W122 18.3", ""},
     };
     for (const Case& c : cases) {
-        nav::EntryFields f = nav::splitEntry(c.text, "/");
+        fmc::EntryFields f = fmc::splitEntry(c.text, "/");
         EXPECT_EQ(f.count, c.count) << c.text;
         EXPECT_STREQ(f.a, c.a) << c.text;
         EXPECT_STREQ(f.b, c.b) << c.text;
@@ -73,7 +74,7 @@ class Editing : public World {
     }
     std::string nextUserName(int offset = 0) const {
         char name[16];
-        std::snprintf(name, sizeof name, "WPT-%02d", nav::userWaypointCounter + offset);
+        std::snprintf(name, sizeof name, "WPT-%02d", fmc::userWaypointCounter + offset);
         return name;
     }
 };
@@ -91,7 +92,7 @@ TEST_F(Editing, LatitudeLongitudeEntriesInsertUserWaypoints) {
         {"S33 52.0/E151 12.5", -(33.0 + 52.0 / 60.0), 151.0 + 12.5 / 60.0},
         {"N90/E180", 90.0, 180.0},
     };
-    const int32_t first = nav::userWaypointCounter;
+    const int32_t first = fmc::userWaypointCounter;
     for (const Case& c : cases) {
         std::string name = nextUserName();
         size_t before = gps->planSize();
@@ -105,7 +106,7 @@ TEST_F(Editing, LatitudeLongitudeEntriesInsertUserWaypoints) {
         EXPECT_EQ(look->currentPage, 1) << c.entry;
         EXPECT_EQ(gps->activeWaypoint(), 2) << "the active index is written back";
     }
-    EXPECT_EQ(nav::userWaypointCounter, first + 5) << "one number per waypoint, never reused";
+    EXPECT_EQ(fmc::userWaypointCounter, first + 5) << "one number per waypoint, never reused";
 }
 
 TEST_F(Editing, MalformedLatitudeLongitudeIsAFormatError) {
@@ -114,13 +115,13 @@ TEST_F(Editing, MalformedLatitudeLongitudeIsAFormatError) {
                              "N47/W",         "N47/Wabc 5",       "N47 inf/W122", "N47 nan/W122",
                              "N47 -INF/W122", "N47/W122 INFINITY"};
     for (const char* entry : entries) {
-        int32_t counter = nav::userWaypointCounter;
+        int32_t counter = fmc::userWaypointCounter;
         size_t before = gps->planSize();
         enter(entry, 3);
         EXPECT_STREQ(look->message, "FORMAT ERROR") << entry;
         EXPECT_STREQ(look->scratchpad, entry) << entry;
         EXPECT_EQ(gps->planSize(), before) << entry;
-        EXPECT_EQ(nav::userWaypointCounter, counter) << entry;
+        EXPECT_EQ(fmc::userWaypointCounter, counter) << entry;
     }
 }
 
@@ -281,8 +282,8 @@ TEST_F(Editing, DirectToAFlightPlanEntryDeletesTheEntriesBetween) {
 }
 
 TEST_F(Editing, CreateFlightPlanLeavesDepartureThenArrivalActive) {
-    fmc::copyText(look->departureAirport.ident, "KBFI");
-    fmc::copyText(look->arrivalAirport.ident, "KOLM");
+    textutil::copyText(look->departureAirport.ident, "KBFI");
+    textutil::copyText(look->arrivalAirport.ident, "KOLM");
     look->type("X");
     look->createFlightPlan();
     EXPECT_EQ(idents(), (std::vector<std::string>{"KBFI", "KOLM"}));

@@ -1,6 +1,6 @@
 // Flight plan export: the file text, the file name rules and a write that never leaves a partial
 // file behind. The user's documents folder is pointed at a temporary folder.
-#include "nav/export.h"
+#include "nav/plan_file.h"
 
 #include <gtest/gtest.h>
 
@@ -18,8 +18,8 @@
 #include <string>
 #include <vector>
 
-#include "fmc/text.h"
 #include "tests/nav/nav_fixture.h"
+#include "textutil/bounded.h"
 
 namespace fs = std::filesystem;
 
@@ -41,12 +41,12 @@ void setPlan(fmc::FMC& look, const std::vector<Point>& points) {
     look.planCapacity = look.planCount;
     for (size_t i = 0; i < points.size(); ++i) {
         nav::PlanWaypoint& w = look.planWaypoints[i];
-        fmc::copyText(w.ident, points[i].ident);
-        fmc::copyText(w.icao, points[i].icao);
+        textutil::copyText(w.ident, points[i].ident);
+        textutil::copyText(w.icao, points[i].icao);
         w.latitude = points[i].latitude;
         w.longitude = points[i].longitude;
         w.altitude = points[i].altitude;
-        fmc::copyText(w.airway, points[i].airway);
+        textutil::copyText(w.airway, points[i].airway);
     }
     look.planActive = true;
 }
@@ -106,8 +106,8 @@ class Export : public ::testing::Test {
 
 TEST_F(Export, WritesTheExpectedDocumentUnderTheDefaultName) {
     setPlan(look, kEgllLfpg);
-    fmc::copyText(look.departureRunway, "27L");
-    fmc::copyText(look.arrivalRunway, "26R");
+    textutil::copyText(look.departureRunway, "27L");
+    textutil::copyText(look.arrivalRunway, "26R");
     ASSERT_FALSE(fs::exists(planFolder));
     ASSERT_TRUE(look.exportFlightPlan());
 
@@ -136,7 +136,7 @@ TEST_F(Export, WritesTheExpectedDocumentUnderTheDefaultName) {
 
 TEST_F(Export, WithoutADepartureRunwayThereIsNoPositionLine) {
     setPlan(look, kEgllLfpg);
-    fmc::copyText(look.arrivalRunway, "26R");
+    textutil::copyText(look.arrivalRunway, "26R");
     ASSERT_TRUE(look.exportFlightPlan());
     std::string text = readFile(planFolder / "TAVISK-EGLL to LFPG.pln");
     EXPECT_NE(text.find("\t\t<Descr>TAVISK - EGLL, LFPG/26R</Descr>\r\n"), std::string::npos);
@@ -236,7 +236,7 @@ TEST_F(Export, EscapesXmlSpecialCharactersInEveryText) {
     setPlan(look, {{"A&B", "WXY    A&B", 10, 10, 0, ""},
                    {"<Q>", "W\"'    <Q>", 11, 11, 0, "J&1"},
                    {"Z\"Z", "A      Z\"Z", 12, 12, 0, ""}});
-    fmc::copyText(look.departureRunway, "0<1");
+    textutil::copyText(look.departureRunway, "0<1");
     ASSERT_TRUE(look.exportFlightPlan());
     std::string text = readFile(planFolder / "TAVISK-A&B to Z-Z.pln");
     EXPECT_NE(text.find("<Title>A&amp;B to Z&quot;Z</Title>"), std::string::npos);

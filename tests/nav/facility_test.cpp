@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "fmc/text.h"
 #include "nav/geo.h"
 #include "nav/runway_vars.h"
 #include "tests/nav/nav_fixture.h"
+#include "textutil/bounded.h"
 
 namespace {
 
@@ -388,9 +388,9 @@ TEST_F(Facilities, UnderTimeAccelerationACandidateWaitsTwentyUpdates) {
 // ---------------------------------------------------------------- airport states
 
 TEST_F(Facilities, FromEntryCheckThenToEntryBuildsTheRoute) {
-    fmc::copyText(look->departureAirport.ident, "KSEA");
-    fmc::copyText(look->arrivalAirport.ident, "KPDX");
-    fmc::copyText(look->departureRunway, "16L");
+    textutil::copyText(look->departureAirport.ident, "KSEA");
+    textutil::copyText(look->arrivalAirport.ident, "KPDX");
+    textutil::copyText(look->departureRunway, "16L");
     look->arrivalPending = true;
     look->activity = fmc::kFromAirportEntry;
     look->update();  // still 100 s: no sync
@@ -417,14 +417,14 @@ TEST_F(Facilities, FromEntryCheckThenToEntryBuildsTheRoute) {
 }
 
 TEST_F(Facilities, UnknownAirportsEndTheEntryStates) {
-    fmc::copyText(look->departureAirport.ident, "KXYZ");
+    textutil::copyText(look->departureAirport.ident, "KXYZ");
     look->activity = fmc::kFromAirportEntry;
     look->update();
     EXPECT_EQ(look->activity, fmc::kIdle);
     EXPECT_STREQ(look->message, "DEP NOT FOUND");
 
     look->message[0] = '\0';
-    fmc::copyText(look->arrivalAirport.ident, "KXYZ");
+    textutil::copyText(look->arrivalAirport.ident, "KXYZ");
     look->activity = fmc::kToAirportEntry;
     look->update();
     EXPECT_EQ(look->activity, fmc::kIdle);
@@ -448,7 +448,7 @@ TEST_F(Facilities, DepartureFarFromTheAircraftAsksToCheckThePosition) {
         sim().setPosition(c.latitude, c.longitude);
         sim().setModuleVar60(c.flag);
         look->message[0] = '\0';
-        fmc::copyText(look->departureAirport.ident, "KSEA");
+        textutil::copyText(look->departureAirport.ident, "KSEA");
         look->arrivalPending = false;
         look->activity = fmc::kFromAirportEntry;
         look->update();

@@ -7,8 +7,8 @@
 #include <utility>
 
 #include "fmc/fmc.h"
-#include "fmc/text.h"
 #include "sim/simulator.h"
+#include "textutil/bounded.h"
 
 namespace navtest {
 
@@ -17,8 +17,8 @@ class TestLook : public fmc::FMC {
   public:
     TestLook() {
         allocateLines();
-        fmc::copyText(entrySeparator, "/");
-        fmc::copyText(turnPointName, "T/P");
+        textutil::copyText(entrySeparator, "/");
+        textutil::copyText(turnPointName, "T/P");
         currentPage = fmc::kDataIndexPage;
         previousPage = currentPage;
         clearScreen();

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "fmc/text.h"
 #include "nav/runway_vars.h"
 #include "tests/nav/nav_fixture.h"
+#include "textutil/bounded.h"
 
 namespace {
 

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "fmc/text.h"
 #include "nav/runway_vars.h"
 #include "tests/nav/nav_fixture.h"
+#include "textutil/bounded.h"
 
 namespace fs = std::filesystem;
 
@@ -43,8 +43,8 @@ TEST_F(RoundTrip, AnExportedPlanLoadsBackWithItsRunways) {
     std::vector<std::string> route = idents();
     ASSERT_GE(route.size(), 3u);
     ASSERT_TRUE(tickUntil([&] { return look->arrivalAirport.valid == 1 && look->activity == 0; }));
-    fmc::copyText(look->departureRunway, "16L");
-    fmc::copyText(look->arrivalRunway, "10R");
+    textutil::copyText(look->departureRunway, "16L");
+    textutil::copyText(look->arrivalRunway, "10R");
     look->lineSelect(5);  // DATA index: export
     ASSERT_STREQ(look->message, "FPLN EXPORTED");
     fs::path file = documents / "Prepar3D v3 Files" / "TAVISK-KSEA to KPDX.pln";

@@ -1,4 +1,4 @@
-#include "link/socket_manager.h"
+#include "serverlink/socket_manager.h"
 
 #include <algorithm>
 #include <cstring>
@@ -6,9 +6,9 @@
 
 #include "fmc/fmc.h"
 #include "fmc/fmc_lock.h"
-#include "fmc/text.h"
 #include "gauge/log.h"
-#include "link/key_message.h"
+#include "serverlink/key_message.h"
+#include "textutil/bounded.h"
 
 namespace serverlink {
 
@@ -150,7 +150,7 @@ bool SocketManager::initSocket() {
         return false;
     }
     char hostName[100] = {};
-    fmc::copyText(hostName, kServerHost);
+    textutil::copyText(hostName, kServerHost);
     if (!platform::resolveIpv4(hostName, hostAddress)) {
         logLine("InitSocket - Failed gethostbyname()");
         platform::netCleanup();

@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <cstring>
 
-namespace fmc {
+namespace textutil {
 
 // Copies at most size-1 bytes of src into dst and always terminates it (size 0: nothing is
 // written); null src gives "".
@@ -32,4 +32,4 @@ inline bool isEmpty(const char (&text)[N]) {
     return text[0] == '\0';
 }
 
-}  // namespace fmc
+}  // namespace textutil

@@ -1,5 +1,5 @@
 // The exported records, the two gauges and their lifecycle.
-#include "gauge/module.h"
+#include "module/module.h"
 
 #include <cinttypes>
 #include <cstddef>
@@ -12,11 +12,13 @@
 #include "gauge/log.h"
 #include "gauge/module_state.h"
 #include "gauge/simulator.h"
-#include "link/airbus_socket.h"
-#include "link/boeing_socket.h"
-#include "link/socket_manager.h"
+#include "serverlink/look_socket.h"
+#include "serverlink/socket_manager.h"
 
-namespace gauge {
+namespace module {
+
+// This module implements the gauge interface: its records and calls are used unqualified.
+using namespace gauge;
 
 namespace {
 
@@ -239,17 +241,17 @@ void TAVISK_STDCALL BoeingGaugeCallback(GaugeHeader*, int32_t serviceId, uint32_
     gaugeCallback(Look::Boeing, boeingState, serviceId);
 }
 
-}  // namespace gauge
+}  // namespace module
 
 extern "C" {
 TAVISK_EXPORT gauge::ImportTableRecord ImportTable = {{gauge::kFunctionTableId, nullptr},
                                                       {0, nullptr}};
 TAVISK_EXPORT gauge::ModuleLinkage Linkage = {
     gauge::kModuleId,
-    gauge::moduleNothing,
-    gauge::moduleNothing,
+    module::moduleNothing,
+    module::moduleNothing,
     0,
     0,
     gauge::kModuleVersion,
-    {&gauge::boeingGaugeHeader, &gauge::airbusGaugeHeader, nullptr}};
+    {&module::boeingGaugeHeader, &module::airbusGaugeHeader, nullptr}};
 }

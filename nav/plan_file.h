@@ -1,5 +1,5 @@
-// Helpers of the flight plan export: file names, XML text, a write that never leaves a partial
-// file.
+// Writing flight plan files: file names, XML text and lines, a write that never leaves a
+// partial file.
 #pragma once
 
 #include <string>
@@ -16,6 +16,13 @@ std::string defaultPlanFileName(const char* departure, const char* arrival);
 
 // The text with the XML special characters as entities.
 std::string xmlEscaped(const char* text);
+
+// Appends one printf-formatted line; "\n" becomes CR LF on disk, as the simulator writes them.
+__attribute__((format(printf, 2, 3))) void appendLine(std::string& out, const char* format, ...);
+
+// The file's waypoint type of an ICAO key's kind letter ('A', 'V', 'N'; anything else is an
+// intersection).
+const char* waypointType(char kind);
 
 // Writes the whole text to a temporary file beside the target, then renames it over the target;
 // creates the folder when missing. The path is UTF-8 (see platform/files.h). False on any

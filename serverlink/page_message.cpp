@@ -1,12 +1,12 @@
-#include "link/page_message.h"
+#include "serverlink/page_message.h"
 
 #include <cstdint>
 #include <cstring>
 
 #include "airbus/airbus_fmc.h"
 #include "boeing/boeing_fmc.h"
-#include "fmc/text.h"
-#include "link/socket_manager.h"
+#include "serverlink/socket_manager.h"
+#include "textutil/bounded.h"
 
 namespace serverlink {
 
@@ -82,11 +82,11 @@ void scratchpadRow(Writer& w, fmc::FMC& fmc) {
     char row[52];
     const char* message = fmc.getMessage();
     if (message != nullptr && message[0] != '\0') {
-        fmc::copyText(row, message);
+        textutil::copyText(row, message);
     } else if (fmc.isDeleteMode()) {
-        fmc::copyText(row, "DELETE");
+        textutil::copyText(row, "DELETE");
     } else {
-        fmc::copyText(row, fmc.getScratchpad());
+        textutil::copyText(row, fmc.getScratchpad());
     }
     w.text(row, limits::kScratchRow);
 }

@@ -19,9 +19,9 @@
 
 #include "fmc/fmc.h"
 #include "fmc/screen_line.h"
-#include "link/incoming_texts.h"
-#include "link/outgoing_queue.h"
 #include "platform/net.h"
+#include "serverlink/incoming_texts.h"
+#include "serverlink/outgoing_queue.h"
 
 namespace serverlink {
 

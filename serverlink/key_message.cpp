@@ -1,4 +1,4 @@
-#include "link/key_message.h"
+#include "serverlink/key_message.h"
 
 #include <cstring>
 

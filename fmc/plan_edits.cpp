@@ -1,96 +1,24 @@
 // Flight plan edits: written into the GPS module; the next sync brings them into the mirror.
-#include "nav/editing.h"
+#include "fmc/plan_edits.h"
 
-#include <cerrno>
 #include <climits>
 #include <cmath>
-#include <cstdlib>
 #include <cstring>
 
+#include "fmc/entry.h"
 #include "fmc/fmc.h"
-#include "fmc/text.h"
 #include "gauge/log.h"
 #include "gauge/simulator.h"
 #include "nav/convert.h"
 #include "nav/format.h"
 #include "nav/geo.h"
-
-namespace nav {
-
-int32_t userWaypointCounter = 1;
-
-EntryFields splitEntry(const char* text, const char* separator) {
-    EntryFields fields{};
-    char* slots[3] = {fields.a, fields.b, fields.c};
-    size_t separatorLength = separator != nullptr ? std::strlen(separator) : 0;
-    const char* cursor = text != nullptr ? text : "";
-    while (*cursor != '\0' && fields.count < 3) {
-        const char* end = separatorLength > 0 ? std::strstr(cursor, separator) : nullptr;
-        size_t length = end != nullptr ? static_cast<size_t>(end - cursor) : std::strlen(cursor);
-        if (length > 0) {
-            size_t n = length < sizeof fields.a - 1 ? length : sizeof fields.a - 1;
-            std::memcpy(slots[fields.count], cursor, n);
-            slots[fields.count][n] = '\0';
-            fields.count += 1;
-        }
-        if (end == nullptr) {
-            break;
-        }
-        cursor = end + separatorLength;
-    }
-    return fields;
-}
-
-bool readDegreesMinutes(const char* field, long long& degrees, double& minutes) {
-    // Parts separated by spaces: "N47" and "27.6".
-    const char* cursor = field + 1;  // after the hemisphere letter
-    const char* space = std::strchr(cursor, ' ');
-    char first[50];
-    size_t length = space != nullptr ? static_cast<size_t>(space - cursor) : std::strlen(cursor);
-    if (length >= sizeof first) {
-        return false;
-    }
-    std::memcpy(first, cursor, length);
-    first[length] = '\0';
-    char* end = nullptr;
-    errno = 0;
-    degrees = std::strtoll(first, &end, 10);
-    if (end == first || degrees < 0) {
-        return false;
-    }
-    if (errno == ERANGE) {
-        degrees = LLONG_MAX;  // far beyond any coordinate: reported as out of range
-    }
-    minutes = 0.0;
-    if (space == nullptr) {
-        return true;
-    }
-    while (*space == ' ') {
-        ++space;
-    }
-    if (*space == '\0') {
-        return true;
-    }
-    minutes = std::strtod(space, &end);
-    // "INF" and "NAN" read as numbers, but are none.
-    return end != space && std::isfinite(minutes);
-}
-
-}  // namespace nav
+#include "textutil/bounded.h"
 
 namespace fmc {
 
-namespace {
+int32_t userWaypointCounter = 1;
 
-// Leading integer of a text, or -1 when none can be read.
-int32_t leadingInteger(const char* text) {
-    char* end = nullptr;
-    long long value = std::strtoll(text, &end, 10);
-    if (end == text) {
-        return -1;
-    }
-    return nav::truncateToInt(static_cast<double>(value));
-}
+namespace {
 
 // A place / bearing / distance point lies at most half the earth's circumference away.
 constexpr double kMaxPbdDistanceNm = 10800.0;
@@ -106,12 +34,12 @@ void FMC::flightPlanLineKey(uint32_t index) {
         deleteMode = false;
         return;
     }
-    if (isEmpty(scratchpad)) {
+    if (textutil::isEmpty(scratchpad)) {
         openWaypointPage(static_cast<int32_t>(index));
         return;
     }
     insertIndex = index;
-    nav::EntryFields f = nav::splitEntry(scratchpad, entrySeparator);
+    EntryFields f = splitEntry(scratchpad, entrySeparator);
     if (f.count == 0) {
         setMessage("FORMAT ERROR");
         return;
@@ -126,12 +54,12 @@ void FMC::flightPlanLineKey(uint32_t index) {
         long long lonDegrees = 0;
         double latMinutes = 0.0;
         double lonMinutes = 0.0;
-        if (!nav::readDegreesMinutes(f.a, latDegrees, latMinutes) ||
-            !nav::readDegreesMinutes(f.b, lonDegrees, lonMinutes)) {
+        if (!readDegreesMinutes(f.a, latDegrees, latMinutes) ||
+            !readDegreesMinutes(f.b, lonDegrees, lonMinutes)) {
             setMessage("FORMAT ERROR");
             return;
         }
-        if (!isEmpty(message)) {
+        if (!textutil::isEmpty(message)) {
             return;
         }
         // Without this an entry such as N4727.6/W12218.3 would put a waypoint at 4727 degrees.
@@ -162,10 +90,9 @@ void FMC::flightPlanLineKey(uint32_t index) {
         setMessage("FORMAT ERROR");
         return;
     }
-    char* end = nullptr;
-    double distance = std::strtod(f.c, &end);
-    // "INF", "NAN" and "1E39" read as numbers; none is a distance.
-    if (end == f.c || !std::isfinite(distance) || distance < 0.0 || distance > kMaxPbdDistanceNm) {
+    double distance = 0.0;
+    // "INF" and "NAN" are no numbers; "1E39" is one, but no distance.
+    if (!readDecimal(f.c, distance) || distance < 0.0 || distance > kMaxPbdDistanceNm) {
         pbdDistance = -1.0f;
         setMessage("FORMAT ERROR");
         return;
@@ -198,9 +125,9 @@ void FMC::insertLatLong(double latitude, double longitude) {
         return;
     }
     char name[24];
-    nav::formatText(name, sizeof name, "WPT-%02d", nav::userWaypointCounter);
-    if (nav::userWaypointCounter < INT32_MAX) {
-        nav::userWaypointCounter += 1;
+    nav::formatText(name, sizeof name, "WPT-%02d", userWaypointCounter);
+    if (userWaypointCounter < INT32_MAX) {
+        userWaypointCounter += 1;
     }
     addUserWaypoint(*this, name, latitude, longitude);
 }

@@ -4,10 +4,10 @@
 #include <new>
 
 #include "fmc/fmc.h"
-#include "fmc/text.h"
 #include "gauge/log.h"
 #include "nav/convert.h"
 #include "nav/geo.h"
+#include "textutil/bounded.h"
 
 namespace fmc {
 
@@ -22,7 +22,7 @@ void parseRunwayToken(const nav::GpsBridge& bridge, int token, char (&runway)[N]
         return;
     }
     char buffer[100] = {};
-    copyText(buffer, d);
+    textutil::copyText(buffer, d);
     if (std::strncmp(buffer, "TAVISK", 6) != 0) {
         return;
     }
@@ -42,7 +42,7 @@ void parseRunwayToken(const nav::GpsBridge& bridge, int token, char (&runway)[N]
     char* slash = std::strchr(start, '/');
     logLine(token == 1 ? "Dep Rwy: %s" : "Arr Rwy: %s", slash != nullptr ? slash : "None");
     if (slash != nullptr) {
-        copyText(runway, slash + 1);
+        textutil::copyText(runway, slash + 1);
     }
 }
 
@@ -50,7 +50,7 @@ void parseRunwayToken(const nav::GpsBridge& bridge, int token, char (&runway)[N]
 template <size_t N>
 bool sameIdent(const char (&kept)[N], const char* ident) {
     char cut[N];
-    copyText(cut, ident);
+    textutil::copyText(cut, ident);
     return std::strcmp(cut, kept) == 0;
 }
 
@@ -109,8 +109,8 @@ void FMC::syncFlightPlan() {
         entry.latitude = gps.getNumber("FlightPlanWaypointLatitude");
         entry.longitude = gps.getNumber("FlightPlanWaypointLongitude");
         entry.altitude = gps.getNumber("FlightPlanWaypointAltitude") * nav::kFeetPerMetre;
-        copyText(entry.icao, gps.getString("FlightPlanWaypointICAO"));
-        copyText(entry.ident, gps.getString("FlightPlanWaypointIdent"));
+        textutil::copyText(entry.icao, gps.getString("FlightPlanWaypointICAO"));
+        textutil::copyText(entry.ident, gps.getString("FlightPlanWaypointIdent"));
         entry.type = nav::truncateToInt(gps.getNumber("FlightPlanWaypointType"));
         if (i == active) {
             activeDistance =
@@ -123,7 +123,7 @@ void FMC::syncFlightPlan() {
                 static_cast<float>(gps.getNumber("FlightPlanWaypointMagneticHeading"));
             previous.legDistance =
                 static_cast<float>(gps.getNumber("FlightPlanWaypointDistance") / nav::kMetresPerNm);
-            copyText(entry.airway, gps.getString("FlightPlanWaypointAirwayIdent"));
+            textutil::copyText(entry.airway, gps.getString("FlightPlanWaypointAirwayIdent"));
         }
     }
     // Read with the last waypoint selected: the distance to the end of the plan.
@@ -134,7 +134,7 @@ void FMC::syncFlightPlan() {
     const nav::PlanWaypoint& first = planWaypoints[0];
     if (!sameIdent(departureIdent, first.ident) && activity == kIdle) {
         logLine("Must request information for departure '%s'", first.ident);
-        copyText(departureIdent, first.ident);
+        textutil::copyText(departureIdent, first.ident);
         gps.requestAirport(first.ident);
         gps.startedByKey = false;
         activity = kFromAirportCheck;
@@ -146,7 +146,7 @@ void FMC::syncFlightPlan() {
     const nav::PlanWaypoint& last = planWaypoints[planCount - 1];
     if (!sameIdent(arrivalIdent, last.ident) && activity == kIdle) {
         logLine("Must request information for arrival '%s'", last.ident);
-        copyText(arrivalIdent, last.ident);
+        textutil::copyText(arrivalIdent, last.ident);
         arrivalRunway[0] = '\0';
         parseRunwayToken(gps, 2, arrivalRunway);
         gps.requestAirport(last.ident);
