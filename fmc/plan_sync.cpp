@@ -82,6 +82,7 @@ void FMC::syncFlightPlan() {
     planActive = isActive != 0.0 && planCount > 0;  // NaN compares unequal: active
     if (!planActive) {
         clearRunwayVariables();
+        planCruiseAltitude = 0;  // the next plan's altitude is taken, whatever it is
         return;
     }
     if (planCapacity < planCount) {
@@ -99,7 +100,14 @@ void FMC::syncFlightPlan() {
 
     double cruise = gps.getNumber("FlightPlanCruisingAltitude") * nav::kFeetPerMetre;
     if (cruise > 0.0 && cruise < 1.0e9) {
-        cruiseAltitude = static_cast<int32_t>(std::floor(cruise / 100.0 + 0.5) * 100.0);
+        auto planCruise = static_cast<int32_t>(std::floor(cruise / 100.0 + 0.5) * 100.0);
+        // A new plan or a change in the simulator's planner; otherwise the entry stands.
+        if (planCruise != planCruiseAltitude) {
+            cruiseAltitude = planCruise;
+            planCruiseAltitude = planCruise;
+        }
+    } else {
+        planCruiseAltitude = 0;
     }
     uint32_t active = nav::truncateToCount(gps.getNumber("FlightPlanActiveWaypoint"));
 
