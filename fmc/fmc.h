@@ -210,6 +210,8 @@ class FMC {
 
     nav::GpsBridge* gpsBridge = nullptr;
     int32_t activity = kIdle;
+    // The activity the last dispatch saw: a waiting state is logged once, when entered.
+    int32_t dispatchedActivity = kIdle;
     int32_t searchPurpose = 0;
     nav::AirportInfo departureAirport{};
     nav::AirportInfo arrivalAirport{};
