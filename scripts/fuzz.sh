@@ -17,7 +17,9 @@ while IFS= read -r program; do
     corpus=$build/corpus/$name
     artifacts=$build/artifacts/$name
     mkdir -p "$corpus" "$artifacts"
-    cp -n tests/fuzz/corpus/"$name"/* "$corpus"/
+    for seed in tests/fuzz/corpus/"$name"/*; do
+        [ -e "$corpus/$(basename "$seed")" ] || cp "$seed" "$corpus"/
+    done
     echo "--- $name, ${seconds} s"
     if "$program" -max_total_time="$seconds" -timeout=10 -print_final_stats=1 \
         -artifact_prefix="$artifacts/" "$corpus" > "$build/$name.log" 2>&1; then
