@@ -59,6 +59,13 @@ void BoeingFMC::update() {
     planWasActive = planActive;
 }
 
+void BoeingFMC::setPlanPageCount(uint32_t count) {
+    pageCount = count > 0 ? count : 1;
+    if (pageIndex >= pageCount) {
+        pageIndex = pageCount - 1;
+    }
+}
+
 bool BoeingFMC::highlightFirstLine() {
     return planActive && currentPage == kLegsPage && planCount > 2 && pageIndex == 0;
 }
@@ -125,6 +132,7 @@ void BoeingFMC::renderPage() {
     if (page != nullptr && page->render != nullptr) {
         (this->*page->render)();
     }
+    firstLineMarked = highlightFirstLine();
     previousPage = currentPage;
 }
 

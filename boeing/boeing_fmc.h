@@ -96,6 +96,9 @@ class BoeingFMC : public fmc::FMC {
     fmc::ScreenLine* centreLines = nullptr;
     uint32_t pageIndex = 0;
     uint32_t pageCount = 1;
+    // highlightFirstLine() as it was when the lines were drawn: a key that changes the page
+    // between drawings must not mark lines of the page it left.
+    bool firstLineMarked = false;
     int32_t returnPage = kRoutePage;
     uint32_t returnPageIndex = 0;
     uint32_t legsSelection = 0;
@@ -123,6 +126,9 @@ class BoeingFMC : public fmc::FMC {
     // The dashed label lines of a row, both halves.
     static void dashes(fmc::Screen& s, int row);
 
+    // Sets the sub-page count of a plan's list, keeping the sub-page within it: a plan that
+    // shrank leaves the last sub-page shown, never one past the end.
+    void setPlanPageCount(uint32_t count);
     // LEGS: flight plan index of row 1.
     int64_t legsTop() const;
     void stepCentre();

@@ -25,11 +25,11 @@ void BoeingFMC::renderLegs() {
     } else {
         int64_t n = planLength();
         int64_t active = activeIndex();
-        int64_t top = legsTop();
-        planTop = topField(top);
         // Rows from the active waypoint to the one before the destination: one sub-page at
         // least, also with the destination active.
-        pageCount = listPageCount(n - active - 2);
+        setPlanPageCount(listPageCount(n - active - 2));
+        int64_t top = legsTop();
+        planTop = topField(top);
         int64_t centre = centreMode ? gauge::centreWaypoint() : -1;
         // The destination is never listed.
         for (int64_t i = top, end = listEnd(top, n - 1); i < end; ++i) {

@@ -22,7 +22,7 @@ void BoeingFMC::renderRoute() {
     fmc::Screen s = screen();
     s.title("RTE");
     // Sub-page 1, then the waypoints between origin and destination.
-    pageCount = listPageCount(int64_t{planLength()} - 2) + 1;
+    setPlanPageCount(listPageCount(int64_t{planLength()} - 2) + 1);
     if (pageIndex == 0) {
         renderRouteSummary(s);
     } else {

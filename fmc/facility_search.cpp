@@ -389,21 +389,32 @@ void FMC::dispatchActivity() {
         }
         gpsBridge->requestAbandoned = false;
     }
+    // Logged when a state is entered, not at every update spent waiting in it.
+    const bool entered = activity != dispatchedActivity;
+    dispatchedActivity = activity;
     switch (activity) {
         case kFromAirportEntry:
-            logLine("Activity: FROM Airport Entry");
+            if (entered) {
+                logLine("Activity: FROM Airport Entry");
+            }
             fromAirportEntry();
             break;
         case kFromAirportCheck:
-            logLine("Activity: FROM Airport Check");
+            if (entered) {
+                logLine("Activity: FROM Airport Check");
+            }
             fromAirportCheck();
             break;
         case kToAirportEntry:
-            logLine("Activity: TO Airport Entry");
+            if (entered) {
+                logLine("Activity: TO Airport Entry");
+            }
             toAirportEntry();
             break;
         case kToAirportDetails:
-            logLine("Activity: TO Airport Details");
+            if (entered) {
+                logLine("Activity: TO Airport Details");
+            }
             toAirportDetails();
             break;
         case kCandidateLookup:

@@ -210,6 +210,8 @@ class FMC {
 
     nav::GpsBridge* gpsBridge = nullptr;
     int32_t activity = kIdle;
+    // The activity the last dispatch saw: a waiting state is logged once, when entered.
+    int32_t dispatchedActivity = kIdle;
     int32_t searchPurpose = 0;
     nav::AirportInfo departureAirport{};
     nav::AirportInfo arrivalAirport{};
@@ -257,6 +259,9 @@ class FMC {
     // kToAirportDetails), kIdle when none; a check something else displaced is asked again.
     int32_t syncCheck = kIdle;
     int32_t cruiseAltitude = 33000;
+    // The plan's cruising altitude (feet, rounded) the sync last took, 0 for none: taken again
+    // only when it changes, so a pilot's entry stands until then.
+    int32_t planCruiseAltitude = 0;
     int32_t costIndex = 50;
     int32_t transitionAltitude = 18000;
     char flightNumber[50] = {};

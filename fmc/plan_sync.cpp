@@ -46,6 +46,11 @@ void parseRunwayToken(const nav::GpsBridge& bridge, int token, char (&runway)[N]
     }
 }
 
+// An airport by its module key or its type (1): the only waypoints with airport details.
+bool isAirport(const nav::PlanWaypoint& waypoint) {
+    return waypoint.icao[0] == 'A' || waypoint.type == 1;
+}
+
 // The ident as the idents of the last requests keep it (cut to their width).
 template <size_t N>
 bool sameIdent(const char (&kept)[N], const char* ident) {
@@ -82,6 +87,7 @@ void FMC::syncFlightPlan() {
     planActive = isActive != 0.0 && planCount > 0;  // NaN compares unequal: active
     if (!planActive) {
         clearRunwayVariables();
+        planCruiseAltitude = 0;  // the next plan's altitude is taken, whatever it is
         return;
     }
     if (planCapacity < planCount) {
@@ -99,7 +105,14 @@ void FMC::syncFlightPlan() {
 
     double cruise = gps.getNumber("FlightPlanCruisingAltitude") * nav::kFeetPerMetre;
     if (cruise > 0.0 && cruise < 1.0e9) {
-        cruiseAltitude = static_cast<int32_t>(std::floor(cruise / 100.0 + 0.5) * 100.0);
+        auto planCruise = static_cast<int32_t>(std::floor(cruise / 100.0 + 0.5) * 100.0);
+        // A new plan or a change in the simulator's planner; otherwise the entry stands.
+        if (planCruise != planCruiseAltitude) {
+            cruiseAltitude = planCruise;
+            planCruiseAltitude = planCruise;
+        }
+    } else {
+        planCruiseAltitude = 0;
     }
     uint32_t active = nav::truncateToCount(gps.getNumber("FlightPlanActiveWaypoint"));
 
@@ -133,12 +146,18 @@ void FMC::syncFlightPlan() {
 
     const nav::PlanWaypoint& first = planWaypoints[0];
     if (!sameIdent(departureIdent, first.ident) && activity == kIdle) {
-        logLine("Must request information for departure '%s'", first.ident);
         textutil::copyText(departureIdent, first.ident);
-        gps.requestAirport(first.ident);
-        gps.startedByKey = false;
-        activity = kFromAirportCheck;
-        syncCheck = kFromAirportCheck;
+        if (isAirport(first)) {
+            logLine("Must request information for departure '%s'", first.ident);
+            gps.requestAirport(first.ident);
+            gps.startedByKey = false;
+            activity = kFromAirportCheck;
+            syncCheck = kFromAirportCheck;
+        } else {
+            // A VOR, a turn point after a direct-to...: no airport details would ever come, and
+            // waiting for them would hold the arrival's back until the request times out.
+            logLine("Departure '%s' is not an airport: no details requested", first.ident);
+        }
         departureRunway[0] = '\0';
         parseRunwayToken(gps, 1, departureRunway);
         arrivalPending = false;

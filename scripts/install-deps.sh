@@ -11,6 +11,7 @@ packages=(
     libgtk-3-dev xvfb xauth
     libboost1.81-dev
     chromium chromium-driver python3-selenium fonts-dejavu-core
+    clang clang-14 libclang-rt-14-dev
 )
 
 # The 32-bit Wine, for the suites of the 32-bit Windows build, needs the i386 architecture.

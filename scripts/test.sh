@@ -2,6 +2,7 @@
 # The test command: builds every preset; tests dev, asan and tsan; runs each benchmark of the
 # release build once, briefly; then runs the Windows suites under Wine: mingw-x64 always,
 # mingw-i686 where this host can execute 32-bit programs (it says so when it cannot).
+# Last, each target of the fuzz build runs briefly from its seed corpus (scripts/fuzz.sh).
 # Run from anywhere; installs what it needs (as root).
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -68,6 +69,11 @@ else
     say "mingw-i686: suites NOT run: this host cannot execute 32-bit programs (32-bit" \
         "emulation disabled, or no wine32:i386): $(printf '%s\n' "$probe" | grep . | tail -n 1)"
 fi
+
+say "fuzz: build the fuzz targets (clang, libFuzzer, ASan, UBSan), and 20 s of each from its corpus"
+cmake --preset fuzz > /dev/null
+cmake --build --preset fuzz
+bash scripts/fuzz.sh 20 || failed "fuzz targets (reproducers in build/fuzz/artifacts)"
 
 echo "=== test command took $(( $(date +%s) - started )) s"
 exit $status

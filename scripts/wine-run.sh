@@ -16,6 +16,11 @@ export WINEDEBUG="${WINEDEBUG:--all}"
 export WINEDLLOVERRIDES="winemenubuilder.exe=d;mscoree=d;mshtml=d"
 unset DISPLAY WAYLAND_DISPLAY
 
+# Wine links the user's folders to $HOME, also one a program asks for later that does not exist
+# yet (a test's documents folder), and a test that removes its folder then empties the home it
+# links to: the prefix has a home of its own, the real one stays out of reach.
+export HOME="$prefix-home"
+
 server=$(dirname "$loader")/wineserver
 [ -x "$server" ] || server=wineserver
 
@@ -28,8 +33,8 @@ case "${1:-}" in
 --start)
     # A fresh prefix for every run: no registry values or files left over from an earlier one.
     "$server" -k >/dev/null 2>&1
-    rm -rf "$prefix"
-    mkdir -p "$prefix" || exit 1
+    rm -rf "$prefix" "$HOME"
+    mkdir -p "$prefix" "$HOME" || exit 1
     if ! "$loader" wineboot --init >"$prefix.boot.log" 2>&1; then
         echo "wine-run: wineboot failed in $prefix:" >&2
         cat "$prefix.boot.log" >&2
@@ -51,4 +56,5 @@ case "${1:-}" in
     ;;
 esac
 
+mkdir -p "$HOME" || exit 1
 exec "$loader" "$@"

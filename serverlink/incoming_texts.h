@@ -48,6 +48,10 @@ class IncomingTexts {
         emit(handle);
     }
 
+    // Forgets the held bytes: what completes them was lost, and joining them with later bytes
+    // would make a text nobody sent.
+    void discard() { heldLength = 0; }
+
   private:
     template <typename Handle>
     void append(const char* bytes, std::size_t length, Handle& handle) {

@@ -136,7 +136,7 @@ std::size_t buildBoeingPage(boeing::BoeingFMC& fmc, char* out, std::size_t size)
     scratchpadRow(w, fmc);
     for (int i = 0; i < static_cast<int>(fmc::kLineCount); ++i) {
         w.ch(':');
-        if (i == 0 && fmc.highlightFirstLine()) {
+        if (i == 0 && fmc.firstLineMarked) {
             w.ch('!');
         }
         w.text(fmc.getDataLine(i).text, limits::kLineText);

@@ -321,8 +321,9 @@ void SocketManager::exchange() {
 }
 
 bool SocketManager::onChunk(const char* bytes, std::size_t length) {
-    // The rule is on what one receive gave: the bytes held from before stay held.
+    // The rest of a held text may have been in the dropped chunk: drop the held part too.
     if (length == kIgnoredChunkSize) {
+        incoming.discard();
         return false;
     }
     if (length > kReceiveBufferSize) {

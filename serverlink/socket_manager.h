@@ -31,7 +31,7 @@ namespace serverlink {
 constexpr uint16_t SERVER_PORT = 3001;
 constexpr const char* kServerHost = "localhost";
 constexpr std::size_t kReceiveBufferSize = 512;
-// A chunk of exactly this size is dropped whole.
+// A chunk of exactly this size is dropped whole, and the part of a text held before it.
 constexpr std::size_t kIgnoredChunkSize = 337;
 constexpr std::chrono::milliseconds kConnectRetryPause{200};
 constexpr std::chrono::milliseconds kPageRequestPause{500};
@@ -114,10 +114,10 @@ class SocketManager {
     void sendBuiltPage(bool force, std::size_t length);
     char pageBuffer[kPageBufferSize] = {};
 
-    // One received chunk (one receive, at most kReceiveBufferSize bytes): dropped whole when it
-    // is kIgnoredChunkSize long; else its bytes join those held from the last chunk and every
-    // text they complete goes to onReceive in order. Bytes after the last NUL are held. True
-    // when a new held part began with this chunk.
+    // One received chunk (one receive, at most kReceiveBufferSize bytes): dropped whole, with
+    // the bytes held from before it, when it is kIgnoredChunkSize long; else its bytes join
+    // those held from the last chunk and every text they complete goes to onReceive in order.
+    // Bytes after the last NUL are held. True when a new held part began with this chunk.
     bool onChunk(const char* bytes, std::size_t length);
     // The held bytes, which nothing completed in time, go to onReceive as one text.
     void onHeldTimeout();

@@ -2,6 +2,7 @@
 
 #include <optional>
 
+#include "platform/files.h"
 #include "platform/profile.h"
 #include "updater/library.h"
 #include "updater/log.h"
@@ -108,6 +109,10 @@ int runCommandLine(const std::vector<std::string>& args, std::FILE* out, std::FI
         std::fprintf(err,
                      "No simulator folder is known: give --sim-folder or choose it in the "
                      "dialog.\n");
+    } else if (!platform::folderExists(folder)) {
+        // A mistyped folder must not read as a simulator without aircraft.
+        std::fprintf(err, "The simulator folder does not exist: %s\n", folder.c_str());
+        return 1;
     }
 
     AircraftLibrary library;
@@ -119,6 +124,9 @@ int runCommandLine(const std::vector<std::string>& args, std::FILE* out, std::FI
     }
 
     if (o.list) {
+        if (!folder.empty() && library.count() == 0) {
+            std::fprintf(err, "No aircraft found in %s\n", folder.c_str());
+        }
         library.forEach([&](const AircraftEntry& e) {
             std::fprintf(out, "%s\t%s\t%s\t%s\n", e.manufacturer, e.model, e.variation,
                          e.panelConfigPath);

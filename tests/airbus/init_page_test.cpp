@@ -181,6 +181,27 @@ TEST_F(MirrorPages, FromToEntryStartsTheTwoAirportRequests) {
     }
 }
 
+// The cruise level typed on INIT stands through the plan syncs after it; a change of the plan's
+// own cruising altitude is taken.
+TEST_F(StandInPages, TypedCruiseLevelStandsUntilThePlansAltitudeChanges) {
+    builtInPlan();
+    ASSERT_EQ(look->cruiseAltitude, 16000);  // the built-in plan's
+    look->functionKey(fmc::FunctionKey::Init);
+    type("350");
+    look->lineSelect(fmc::k6L);
+    for (int i = 0; i < 10; ++i) {
+        tick(0.6);
+    }
+    EXPECT_EQ(look->cruiseAltitude, 35000);
+    EXPECT_STREQ(look->dataLines[left(6)].text, "FL350");
+
+    gps->setCruisingAltitude(7315.2);  // 24000 ft, set in the simulator's planner
+    tick(0.6);
+    tick();
+    EXPECT_EQ(look->cruiseAltitude, 24000);
+    EXPECT_STREQ(look->dataLines[left(6)].text, "FL240");
+}
+
 TEST_F(StandInPages, FromToMakesANewPlanFromTwoAirports) {
     builtInPlan();
     sim().setModuleVar60(1);  // the position is checked against the new departure

@@ -95,18 +95,29 @@ TEST_F(BoeingPages, LegsListsFromTheActiveWaypointFivePerSubPage) {
     }
 }
 
-TEST_F(BoeingPages, LegsSubPageLeftFromALongerPlanShowsNoRowsUntilItWraps) {
-    setPlan(20, 1);
-    draw(boeing::kLegsPage, 3);
-    EXPECT_EQ(data(0), "WP16");
-    setPlan(7, 1);
-    draw(boeing::kLegsPage, 3);
-    EXPECT_EQ(pageNumber(), "4/1");
-    EXPECT_EQ(data(0), "");
-    look->nextPageKey();
-    draw(boeing::kLegsPage, look->pageIndex);
-    EXPECT_EQ(pageNumber(), "1/1");
-    EXPECT_EQ(data(0), "WP01");
+// A sub-page left from a longer plan becomes the last one of the shorter plan.
+TEST_F(BoeingPages, LegsSubPageOfAShrunkPlanIsKeptWithinTheCount) {
+    const struct {
+        int waypoints;
+        int subPages;
+        const char* firstRow;
+    } cases[] = {{7, 1, "WP01"}, {12, 2, "WP06"}, {20, 4, "WP16"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.waypoints);
+        setPlan(20, 1);
+        draw(boeing::kLegsPage, 3);
+        ASSERT_EQ(data(0), "WP16");
+        setPlan(c.waypoints, 1);
+        look->update();
+        const std::string count = std::to_string(c.subPages);
+        EXPECT_EQ(pageNumber(), count + "/" + count);
+        EXPECT_EQ(data(0), c.firstRow);
+        // NEXT goes on from the shown sub-page: to the first.
+        look->nextPageKey();
+        draw(boeing::kLegsPage, look->pageIndex);
+        EXPECT_EQ(pageNumber(), "1/" + count);
+        EXPECT_EQ(data(0), "WP01");
+    }
 }
 
 TEST_F(BoeingPages, CourseLabelCarriesTheDegreeByte) {

@@ -107,7 +107,9 @@ TEST_F(BoeingPages, PerfInitOtherKeys) {
     EXPECT_EQ(look->currentPage, boeing::kInitRefIndexPage);
 }
 
-TEST_F(BoeingFlight, PlanCruiseAltitudeOverwritesTheEntryAtTheNextSync) {
+// The CRZ ALT entry stands through the plan syncs after it, until the plan's own cruising
+// altitude changes; a plan without one never replaces it.
+TEST_F(BoeingFlight, CruiseAltitudeEntryStandsUntilThePlansAltitudeChanges) {
     tick();
     ASSERT_TRUE(look->planActive);
     EXPECT_EQ(look->cruiseAltitude, 16000);  // the built-in plan's cruising altitude
@@ -116,7 +118,13 @@ TEST_F(BoeingFlight, PlanCruiseAltitudeOverwritesTheEntryAtTheNextSync) {
     look->lineSelect(fmc::k1R);
     EXPECT_EQ(look->cruiseAltitude, 35000);
     tick();
-    EXPECT_EQ(look->cruiseAltitude, 16000);
+    tick();
+    EXPECT_EQ(look->cruiseAltitude, 35000);
+    EXPECT_EQ(data(fmc::right(1)), "35000");
+
+    gps->setCruisingAltitude(7315.2);  // 24000 ft, set in the simulator's planner
+    tick();
+    EXPECT_EQ(look->cruiseAltitude, 24000);
 
     // A plan without a cruising altitude keeps the entry.
     gps->setCruisingAltitude(0.0);

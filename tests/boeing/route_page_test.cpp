@@ -1,5 +1,6 @@
 // RTE: sub-page 1 and the VIA / TO sub-pages drawn for plans of every length, and the keys:
 // origin, destination, runway, flight number, the route save, and insertion from the list.
+#include <algorithm>
 #include <filesystem>
 
 #include "tests/boeing/boeing_fixture.h"
@@ -116,6 +117,20 @@ TEST_F(BoeingPages, RouteListsViaAndToFivePerSubPageWithAnEmptyLastOne) {
     }
 }
 
+// A VIA / TO sub-page left from a longer plan becomes the last one of the shorter plan.
+TEST_F(BoeingPages, RouteSubPageOfAShrunkPlanIsKeptWithinTheCount) {
+    setPlan(20, 1);
+    draw(boeing::kRoutePage, 4);
+    ASSERT_EQ(pageNumber(), "5/5");
+    ASSERT_EQ(data(fmc::right(1)), waypointIdent(16));
+    setPlan(14, 1);
+    look->update();
+    EXPECT_EQ(pageNumber(), "4/4");
+    EXPECT_EQ(data(fmc::right(1)), waypointIdent(11));
+    EXPECT_EQ(data(fmc::right(2)), waypointIdent(12));
+    EXPECT_EQ(data(fmc::right(3)), "-----");
+}
+
 // ---------------------------------------------------------------- keys on the stand-in's plan
 
 class RouteKeys : public BoeingFlight {
@@ -225,6 +240,14 @@ TEST_F(RouteKeys, SaveRouteWritesThePlanFile) {
     EXPECT_STREQ(look->getMessage(), "FPLN EXPORTED");
     EXPECT_TRUE(std::filesystem::exists(documents.path() / "Prepar3D v3 Files" /
                                         "TAVISK-KSEA to KPDX.pln"));
+    // Into the test's own documents folder: not one the system swapped for another.
+    std::vector<std::string> inDocuments;
+    for (const auto& entry : std::filesystem::directory_iterator(documents.path())) {
+        inDocuments.push_back(entry.path().filename().string());
+    }
+    std::sort(inDocuments.begin(), inDocuments.end());
+    EXPECT_EQ(inDocuments, (std::vector<std::string>{"Prepar3D v3 Files",
+                                                     navtest::TemporaryDocuments::kMarkerFile}));
     look->clearKey();
 
     // A name that is no file name: the entry stays for the pilot to correct.

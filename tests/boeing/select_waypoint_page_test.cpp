@@ -1,6 +1,9 @@
 // SELECT DESIRED WPT: the candidates drawn five per sub-page, a choice handed to the search's
 // purpose, and <RETURN to where the search started.
+#include "serverlink/page_message.h"
+#include "serverlink/socket_manager.h"
 #include "tests/boeing/boeing_fixture.h"
+#include "tests/support/page_field.h"
 
 namespace {
 
@@ -123,6 +126,16 @@ TEST_F(SelectKeys, ReturnGoesBackToWhereTheSearchStarted) {
         {"NDB of the DATA page", 10, boeing::kLegsPage, 1, boeing::kDataIndexPage, 0},
         {"a purpose without a page here", 5, boeing::kRoutePage, 1, boeing::kRoutePage, 1},
     };
+    // A plan long enough for the sub-pages the searches start from: LEGS 1/3, RTE 1/4.
+    std::vector<sim::GpsPlanWaypoint> plan = {navtest::waypoint(*gps, "A      KSEA")};
+    for (int i = 0; i < 12; ++i) {
+        char ident[8];
+        std::snprintf(ident, sizeof ident, "U%02d", i);
+        plan.push_back(sim::GpsStandIn::userWaypoint(ident, 47.3 - 0.1 * i, -122.4));
+    }
+    plan.push_back(navtest::waypoint(*gps, "A      KPDX"));
+    gps->setPlan(plan, 1);
+    ASSERT_TRUE(tickUntil([&] { return look->planCount == plan.size(); }));
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         look->searchPurpose = c.purpose;
@@ -134,6 +147,29 @@ TEST_F(SelectKeys, ReturnGoesBackToWhereTheSearchStarted) {
         tick();
         EXPECT_EQ(look->pageIndex, c.expectedIndex);
     }
+}
+
+// The message sent right after <RETURN, before the next drawing, carries SELECT's lines: no
+// LEGS marker on them. The drawing after it marks LEGS's active row.
+TEST_F(SelectKeys, TheFirstLineMarkerBelongsToTheLinesItIsSentWith) {
+    auto message = [&] {
+        char buffer[serverlink::kPageBufferSize];
+        std::size_t n = serverlink::buildBoeingPage(*look, buffer, sizeof buffer);
+        return std::string(buffer, n);
+    };
+    look->searchPurpose = 1;
+    look->returnPage = boeing::kLegsPage;
+    look->returnPageIndex = 0;
+    show(boeing::kSelectWaypointPage);
+    look->lineSelect(fmc::k6L);
+    ASSERT_EQ(look->currentPage, boeing::kLegsPage);
+    std::string sent = message();
+    EXPECT_EQ(testsupport::field(sent, 1), "SELECT DESIRED WPT");
+    EXPECT_EQ(testsupport::field(sent, 4), "");
+    tick();
+    sent = message();
+    EXPECT_EQ(testsupport::field(sent, 1), "ACT RTE   LEGS");
+    EXPECT_EQ(testsupport::field(sent, 4), "!SEA");
 }
 
 TEST_F(SelectKeys, ADirectToChoiceFliesThereAndReturns) {

@@ -163,8 +163,9 @@ TEST_F(AirbusKeys, TextsCutBetweenChunksAreJoined) {
         {{"btnA_cl", "ear\0"s}, {{}, {"clear"}}},
         {{"btnA_", "ls", "k3\0btnA_Q"s}, {{}, {}, {"select:2"}}},
         {{"btnA_A\0btnA_"s, "B\0"s}, {{"type:A"}, {"type:B"}}},
-        // The 337-byte rule is on what one receive gave: the held bytes stay held.
-        {{"btnA_", padded, "Z\0"s}, {{}, {}, {"type:Z"}}},
+        // A dropped 337-byte chunk takes the held part with it: "btnA_" + "1" is no key sent.
+        {{"btnA_", padded, "1\0"s}, {{}, {}, {}}},
+        {{"btnA_", padded, "btnA_Z\0"s}, {{}, {}, {"type:Z"}}},
     };
     for (const auto& c : cases) {
         fmc.calls.clear();
@@ -206,6 +207,17 @@ TEST_F(BoeingKeys, KeysOfAChunkReachTheFmcInOrder) {
         link->wholeChunk(c.text);
         EXPECT_EQ(fmc.calls, c.calls) << c.text;
     }
+}
+
+// The held "btnB_" and the "1" after a dropped chunk were sent apart: no key 1.
+TEST_F(BoeingKeys, ADroppedChunkDropsTheHeldPart) {
+    using namespace std::string_literals;
+    const std::string padded(337, 'x');
+    for (const std::string& chunk : {"btnB_"s, padded, "1\0btnB_2\0"s}) {
+        link->onChunk(chunk.data(), chunk.size());
+    }
+    EXPECT_EQ(fmc.calls, (Calls{"type:2"}));
+    EXPECT_FALSE(link->holdingText());
 }
 
 }  // namespace

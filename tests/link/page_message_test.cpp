@@ -115,20 +115,16 @@ TEST(BoeingPageMessage, PageNumberCellsAndCentreLines) {
     EXPECT_EQ(boeingPage(f), expected);
 }
 
-TEST(BoeingPageMessage, FirstDataLineIsMarkedWhenHighlighted) {
+TEST(BoeingPageMessage, FirstDataLineIsMarkedWhenDrawnHighlighted) {
     boeing::BoeingFMC f;
     textutil::copyText(f.dataLines[0].text, "SEA");
     textutil::copyText(f.dataLines[1].text, "ELN");
-    f.planActive = true;
-    f.currentPage = boeing::kLegsPage;
-    f.planCount = 3;
-    ASSERT_TRUE(f.highlightFirstLine());
+    f.firstLineMarked = true;
     std::string page = boeingPage(f);
     EXPECT_NE(page.find("1/1::!SEA:ELN:"), std::string::npos) << page;
-    f.pageIndex = 1;  // only the first page highlights
+    f.firstLineMarked = false;
     page = boeingPage(f);
-    EXPECT_NE(page.find("2/1::SEA:ELN:"), std::string::npos) << page;
-    f.planCount = 0;
+    EXPECT_NE(page.find("1/1::SEA:ELN:"), std::string::npos) << page;
 }
 
 // The widest texts the FMC's fields hold (taken from the fields, so a wider field is tested
@@ -178,11 +174,8 @@ TEST(PageMessage, WidestBoeingMessageFitsWhole) {
     }
     f.pageIndex = 4294967294u;
     f.pageCount = 4294967295u;
-    f.planActive = true;
-    f.currentPage = boeing::kLegsPage;
-    f.planCount = 3;
     f.pageIndex = 0;
-    ASSERT_TRUE(f.highlightFirstLine());
+    f.firstLineMarked = true;
     std::string expected = "PAGE:" + f.wideTitle + ":1/4294967295:" + f.wideRow + ":!";
     for (int i = 0; i < 12; ++i) {
         expected += (i == 0 ? "" : ":") + std::string(kFullLine, 'a' + i);
@@ -197,7 +190,7 @@ TEST(PageMessage, WidestBoeingMessageFitsWhole) {
     EXPECT_EQ(page, expected);
     // Ten-digit page numbers on both sides make the longest header.
     EXPECT_EQ(page.size() + 9, serverlink::limits::kBoeingMessage);
-    f.planCount = 0;
+    f.firstLineMarked = false;
     f.pageIndex = 4294967294u;
     page = boeingPage(f);
     EXPECT_EQ(linktest::field(page, 2), "4294967295/4294967295");

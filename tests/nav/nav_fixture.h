@@ -114,6 +114,7 @@ class Installed {
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "sim/gps/gps_stand_in.h"
@@ -121,8 +122,9 @@ class Installed {
 
 namespace navtest {
 
-// Points the user's documents folder at a temporary folder named for the running test (emptied,
-// not created); when it goes, the user's folder is put back and the temporary one removed.
+// Points the user's documents folder at a temporary folder named for the running test, made
+// empty but for kMarkerFile; when it goes, the user's folder is put back and the temporary one
+// removed.
 class TemporaryDocuments {
   public:
     explicit TemporaryDocuments(const std::string& prefix,
@@ -136,6 +138,7 @@ class TemporaryDocuments {
     TemporaryDocuments& operator=(const TemporaryDocuments&) = delete;
 
     const std::filesystem::path& path() const { return folder; }
+    static constexpr const char* kMarkerFile = "tavisk-test-documents.txt";
 
   private:
     std::filesystem::path makeFolder(const std::string& prefix,
@@ -146,7 +149,12 @@ class TemporaryDocuments {
             (prefix + std::to_string(unit.random_seed()) + "-" + unit.current_test_info()->name());
         std::error_code ignored;
         std::filesystem::remove_all(top, ignored);
-        return below.empty() ? top : top / below;
+        std::filesystem::path made = below.empty() ? top : top / below;
+        // Made here, with a file in it: Wine's shell makes a missing documents folder a link to
+        // the Unix home folder, and removing the folder afterwards would empty that home.
+        std::filesystem::create_directories(made, ignored);
+        std::ofstream(made / kMarkerFile) << "documents folder of a test\n";
+        return made;
     }
 
     std::filesystem::path top;

@@ -6,14 +6,30 @@
 #include <string>
 #include <vector>
 
+#include "gauge/log.h"
 #include "nav/runway_vars.h"
 #include "tests/nav/nav_fixture.h"
+#include "tests/support/log_capture.h"
 #include "textutil/bounded.h"
 
 namespace {
 
 using navtest::waypoint;
 using navtest::World;
+
+// The FMC's log lines while the object lives, with logging on whatever a test before left.
+class FmcLog {
+  public:
+    FmcLog() { gauge::debugLogging = true; }
+    ~FmcLog() { gauge::debugLogging = wasOn; }
+    FmcLog(const FmcLog&) = delete;
+    FmcLog& operator=(const FmcLog&) = delete;
+    std::string take() { return capture.take(); }
+
+  private:
+    bool wasOn = gauge::debugLogging;
+    testsupport::LogCapture capture{gauge::setLogSink};
+};
 
 class PlanSync : public World {
   protected:
@@ -180,6 +196,44 @@ TEST_F(PlanSync, NewDepartureAndArrivalAreRequestedInTurn) {
     EXPECT_EQ(gps->countWrites("WaypointAirportICAO"), 0);
 }
 
+// A plan that does not start at an airport: nothing asks airport details of its first waypoint,
+// so the arrival's are asked at once, not after that request's 10-second time-out.
+TEST_F(PlanSync, APlanNotStartingAtAnAirportGetsItsArrivalAtOnce) {
+    const std::vector<sim::GpsPlanWaypoint> firsts = {
+        waypoint(*gps, "VK1    SEA"), waypoint(*gps, "WK1    MALAY"),
+        sim::GpsStandIn::userWaypoint("T/P", 47.40, -122.35)};
+    for (const sim::GpsPlanWaypoint& first : firsts) {
+        start(std::make_unique<sim::GpsStandIn>(std::string(NAV_SIM_DATA)));
+        FmcLog log;
+        gps->setPlan({first, waypoint(*gps, "VK1    OLM"), waypoint(*gps, "A      KPDX")}, 1);
+        // 3 s: well within a request's time-out.
+        EXPECT_TRUE(tickUntil(
+            [&] { return look->arrivalAirport.valid == 1 && look->activity == fmc::kIdle; }, 30))
+            << first.ident;
+        EXPECT_STREQ(look->arrivalAirport.ident, "KPDX") << first.ident;
+        EXPECT_EQ(look->arrivalAirport.runwayCount, 6) << first.ident;
+        EXPECT_EQ(gps->countWrites("WaypointAirportICAO"), 1) << first.ident;
+        EXPECT_EQ(log.take().find("Activity: FROM Airport Check"), std::string::npos)
+            << first.ident;
+    }
+}
+
+// While an answer is awaited, the state is logged once, not at every update.
+TEST_F(PlanSync, AWaitingCheckIsLoggedOnce) {
+    gps->setAnswerDelay(5);
+    FmcLog log;
+    setPlan({"A      KSEA", "VK1    SEA", "A      KPDX"});
+    ASSERT_TRUE(
+        tickUntil([&] { return look->arrivalAirport.valid == 1 && look->activity == fmc::kIdle; }));
+    const std::string lines = log.take();
+    for (const std::string state :
+         {"Activity: FROM Airport Check", "Activity: TO Airport Details"}) {
+        std::size_t first = lines.find(state);
+        EXPECT_NE(first, std::string::npos) << state;
+        EXPECT_EQ(lines.find(state, first + 1), std::string::npos) << state << "\n" << lines;
+    }
+}
+
 TEST_F(PlanSync, AChangeWhileBusyIsDetectedLater) {
     setPlan({"A      KSEA", "A      KPDX"});
     look->activity = fmc::kNavaidForPage;  // busy with something else
@@ -266,21 +320,19 @@ TEST_F(PlanSync, RunwayTokensOfTheDescription) {
 }
 
 TEST_F(PlanSync, AnUnknownFirstWaypointDoesNotBlockTheArrival) {
-    // After a direct-to the plan starts at the aircraft's position, which is no airport.
+    // After a direct-to the plan starts at the aircraft's position, which is no airport: nothing
+    // is asked of it, and the arrival's details are asked in the same sync.
     setPlan({"A      KSEA", "A      KPDX"});
     gps->setText("FlightPlanNewWaypointICAO", "A      KPDX");
     gps->setNumber("FlightPlanDirectToDestination", 1.0);
     ASSERT_EQ(gps->planSize(), 2u);
     tick();
-    EXPECT_EQ(look->activity, fmc::kFromAirportCheck);
-    for (int i = 0; i < 105; ++i) {
-        tick();
-    }
-    EXPECT_EQ(look->activity, fmc::kIdle) << "given up after ten seconds";
-    EXPECT_STREQ(look->message, "") << "the sync started it: no message";
-    ASSERT_TRUE(tickUntil([&] { return look->arrivalAirport.valid == 1; }));
+    EXPECT_EQ(look->activity, fmc::kToAirportDetails);
+    ASSERT_TRUE(tickUntil([&] { return look->arrivalAirport.valid == 1; }, 30));
     EXPECT_STREQ(look->arrivalAirport.ident, "KPDX");
+    EXPECT_STREQ(look->message, "");
     int before = gps->countWrites("WaypointAirportICAO");
+    EXPECT_EQ(before, 1) << "only the arrival is an airport";
     for (int i = 0; i < 10; ++i) {
         tick(0.6);
     }

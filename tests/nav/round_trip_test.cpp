@@ -45,6 +45,10 @@ TEST_F(RoundTrip, AnExportedPlanLoadsBackWithItsRunways) {
     ASSERT_TRUE(tickUntil([&] { return look->arrivalAirport.valid == 1 && look->activity == 0; }));
     textutil::copyText(look->departureRunway, "16L");
     textutil::copyText(look->arrivalRunway, "10R");
+    // The pilot's cruise altitude outlasts the syncs before the export, and the file carries it.
+    look->cruiseAltitude = 35000;
+    tick(0.6);
+    tick(0.6);
     look->lineSelect(5);  // DATA index: export
     ASSERT_STREQ(look->message, "FPLN EXPORTED");
     fs::path file = documents / "Prepar3D v3 Files" / "TAVISK-KSEA to KPDX.pln";
@@ -70,7 +74,7 @@ TEST_F(RoundTrip, AnExportedPlanLoadsBackWithItsRunways) {
     EXPECT_STREQ(designation, "16L");
     nav::unpackDesignation(named("TAVISK_ARR_RWY_DESIGNATION"), designation);
     EXPECT_STREQ(designation, "10R");
-    EXPECT_EQ(look->cruiseAltitude, 10000);
+    EXPECT_EQ(look->cruiseAltitude, 35000);
 }
 
 }  // namespace

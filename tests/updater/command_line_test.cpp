@@ -89,6 +89,23 @@ TEST_F(CommandLine, ListUsesTheSettingsFolder) {
     EXPECT_EQ(r.out, "");
 }
 
+// A folder that is not there is an error that names it; one without aircraft is said so.
+TEST_F(CommandLine, ListNamesAMissingFolderAndSaysWhenThereAreNoAircraft) {
+    const std::string missing = dir.file("NoSuchSimulator");
+    Outcome r = run({"--list", "--sim-folder", missing});
+    EXPECT_NE(r.status, 0);
+    EXPECT_EQ(r.out, "");
+    EXPECT_NE(r.err.find("The simulator folder does not exist: " + missing), std::string::npos)
+        << r.err;
+
+    const std::string empty = dir.file("EmptySimulator");
+    std::filesystem::create_directories(empty + "/SimObjects/Airplanes");
+    r = run({"--list", "--sim-folder", empty});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, "");
+    EXPECT_NE(r.err.find("No aircraft found in " + empty), std::string::npos) << r.err;
+}
+
 TEST_F(CommandLine, AddThenAddAgain) {
     const std::vector<std::string> base = {"--add",   "--sim-folder", sim.root(), "--manufacturer",
                                            "orrimel", "--model",      "J1",       "--variation",

@@ -1,0 +1,37 @@
+#!/usr/bin/env bash
+# Runs each target of the fuzz build for SECONDS (20 unless given) from its corpus: the seeds of
+# tests/fuzz/corpus/<target>, copied into build/fuzz/corpus/<target>, where what a run finds is
+# kept for the next. A crash, a leak or an input slower than 10 s fails the run and leaves its
+# reproducer in build/fuzz/artifacts/<target>/ (replay: the target with that file as argument).
+# Build first: cmake --preset fuzz && cmake --build --preset fuzz
+set -euo pipefail
+cd "$(dirname "$0")/.."
+seconds=${1:-20}
+build=build/fuzz
+status=0
+targets=0
+while IFS= read -r program; do
+    [ -n "$program" ] || continue
+    targets=$((targets + 1))
+    name=$(basename "$program")
+    corpus=$build/corpus/$name
+    artifacts=$build/artifacts/$name
+    mkdir -p "$corpus" "$artifacts"
+    for seed in tests/fuzz/corpus/"$name"/*; do
+        [ -e "$corpus/$(basename "$seed")" ] || cp "$seed" "$corpus"/
+    done
+    echo "--- $name, ${seconds} s"
+    if "$program" -max_total_time="$seconds" -timeout=10 -print_final_stats=1 \
+        -artifact_prefix="$artifacts/" "$corpus" > "$build/$name.log" 2>&1; then
+        grep -E "stat::number_of_executed_units|stat::peak_rss_mb" "$build/$name.log" || true
+    else
+        tail -n 40 "$build/$name.log"
+        echo "fuzz: $name FAILED, reproducer in $artifacts/, whole log in $build/$name.log"
+        status=1
+    fi
+done < "$build/fuzz_targets.txt"
+if [ "$targets" -eq 0 ]; then
+    echo "fuzz: no target in $build/fuzz_targets.txt"
+    status=1
+fi
+exit $status

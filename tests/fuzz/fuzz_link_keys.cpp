@@ -1,0 +1,165 @@
+// Received bytes through the link into a look's FMC: the link cuts them into texts, reads each
+// as a key and presses it on whatever page the keys before it opened, over the stand-in's GPS
+// module with the shipped navigation data and its built-in plan. Every page drawn is also built
+// into the message the server would get.
+//
+// Input: byte 0 picks the look (even Airbus, odd Boeing). Then records of a length byte and as
+// many received bytes; a length of 255 stands for a chunk of 337 bytes, the size the link drops,
+// and a length of 0 lets a held text's wait run out. A simulator frame follows every record.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <type_traits>
+
+#include "airbus/airbus_fmc.h"
+#include "boeing/boeing_fmc.h"
+#include "fmc/fmc_lock.h"
+#include "fmc/plan_edits.h"
+#include "gauge/log.h"
+#include "gauge/module_state.h"
+#include "platform/net.h"
+#include "serverlink/look_socket.h"
+#include "serverlink/page_message.h"
+#include "serverlink/socket_manager.h"
+#include "sim/gps/gps_stand_in.h"
+#include "sim/simulator.h"
+
+namespace {
+
+constexpr std::size_t kDroppedLength = 255;
+
+// A link that never connects (its thread retries a port nobody listens on): the fuzzer feeds it
+// the chunks a receive would give.
+template <typename Base>
+class FedLink : public Base {
+  public:
+    explicit FedLink(uint16_t port) : Base(port) {}
+    ~FedLink() override { this->stop(); }
+    using Base::onChunk;
+    using Base::onHeldTimeout;
+};
+
+uint16_t closedPort() {
+    int error = 0;
+    platform::netStartup(error);
+    uint16_t port = 0;
+    platform::SocketHandle listener = platform::listenLoopback(0, port);
+    if (listener != platform::kInvalidSocket) {
+        platform::closeSocket(listener);
+    }
+    return port;
+}
+
+struct World {
+    World() {
+        // The export keys write plan files into the documents folder: a folder of the run's own.
+        char folder[] = "/tmp/tavisk-fuzz-XXXXXX";
+        if (mkdtemp(folder) == nullptr) {
+            std::abort();
+        }
+        setenv("XDG_DOCUMENTS_DIR", folder, 1);
+        documents = folder;
+        // Every log line is still formatted; none is printed.
+        gauge::setLogSink([](const char*) {});
+        auto model = std::make_unique<sim::GpsStandIn>(std::string(FUZZ_SIM_DATA));
+        gps = model.get();
+        if (!gps->databaseError().empty()) {
+            std::abort();
+        }
+        simulator = std::make_unique<sim::Simulator>(std::move(model));
+        if (!simulator->install()) {
+            std::abort();
+        }
+        uint16_t port = closedPort();
+        airbusLink = std::make_unique<FedLink<serverlink::AirbusSocket>>(port);
+        boeingLink = std::make_unique<FedLink<serverlink::BoeingSocket>>(port);
+    }
+    // What an input wrote goes with it.
+    void emptyDocuments() {
+        std::error_code ignored;
+        for (const auto& entry : std::filesystem::directory_iterator(documents, ignored)) {
+            std::filesystem::remove_all(entry.path(), ignored);
+        }
+    }
+    std::filesystem::path documents;
+    sim::GpsStandIn* gps = nullptr;
+    std::unique_ptr<sim::Simulator> simulator;
+    std::unique_ptr<FedLink<serverlink::AirbusSocket>> airbusLink;
+    std::unique_ptr<FedLink<serverlink::BoeingSocket>> boeingLink;
+};
+
+World& world() {
+    static World w;
+    return w;
+}
+
+template <typename Look, typename Link>
+void run(Link& link, const uint8_t* data, std::size_t size) {
+    World& w = world();
+    w.gps->loadBuiltInPlan();
+    w.simulator->setSimTime(100.0);
+    w.simulator->setPosition(47.449, -122.309);
+    w.simulator->setMagneticVariation(15.4);
+    fmc::userWaypointCounter = 1;
+    auto look = std::make_unique<Look>();
+    if (!look->valid()) {
+        return;
+    }
+    {
+        std::lock_guard<std::mutex> lock(fmc::fmcLock());
+        gauge::activeFmc = look.get();
+    }
+    char page[serverlink::kPageBufferSize];
+    auto frame = [&] {
+        std::lock_guard<std::mutex> lock(fmc::fmcLock());
+        w.simulator->advanceTime(0.6);
+        look->update();
+        if constexpr (std::is_same_v<Look, airbus::AirbusFMC>) {
+            serverlink::buildAirbusPage(*look, page, sizeof page);
+        } else {
+            serverlink::buildBoeingPage(*look, page, sizeof page);
+        }
+    };
+    std::string chunk;
+    while (size > 0) {
+        std::size_t length = *data++;
+        --size;
+        if (length == 0) {
+            link.onHeldTimeout();
+        } else {
+            std::size_t wanted = length == kDroppedLength ? serverlink::kIgnoredChunkSize : length;
+            std::size_t take = wanted < size ? wanted : size;
+            // A short tail is padded to the length asked for: a dropped chunk is 337 bytes.
+            chunk.assign(reinterpret_cast<const char*>(data), take);
+            chunk.resize(wanted, '\0');
+            data += take;
+            size -= take;
+            link.onChunk(chunk.data(), chunk.size());
+        }
+        frame();
+    }
+    link.onHeldTimeout();
+    std::lock_guard<std::mutex> lock(fmc::fmcLock());
+    gauge::activeFmc = nullptr;
+    look.reset();
+    w.emptyDocuments();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
+    if (size == 0) {
+        return 0;
+    }
+    World& w = world();
+    if (data[0] % 2 == 0) {
+        run<airbus::AirbusFMC>(*w.airbusLink, data + 1, size - 1);
+    } else {
+        run<boeing::BoeingFMC>(*w.boeingLink, data + 1, size - 1);
+    }
+    return 0;
+}
