@@ -22,41 +22,12 @@
 #include "gauge/module_state.h"
 #include "sim/gps/gps_stand_in.h"
 #include "sim/simulator.h"
+#include "tests/fuzz/stand_in_world.h"
 #include "textutil/bounded.h"
 
 namespace {
 
-struct World {
-    World() {
-        // The export keys write plan files into the documents folder: a folder of the run's own.
-        char folder[] = "/tmp/tavisk-fuzz-XXXXXX";
-        if (mkdtemp(folder) == nullptr) {
-            std::abort();
-        }
-        setenv("XDG_DOCUMENTS_DIR", folder, 1);
-        documents = folder;
-        gauge::setLogSink([](const char*) {});
-        auto model = std::make_unique<sim::GpsStandIn>(std::string(FUZZ_SIM_DATA));
-        gps = model.get();
-        if (!gps->databaseError().empty()) {
-            std::abort();
-        }
-        simulator = std::make_unique<sim::Simulator>(std::move(model));
-        if (!simulator->install()) {
-            std::abort();
-        }
-    }
-    // What an input wrote goes with it.
-    void emptyDocuments() {
-        std::error_code ignored;
-        for (const auto& entry : std::filesystem::directory_iterator(documents, ignored)) {
-            std::filesystem::remove_all(entry.path(), ignored);
-        }
-    }
-    std::filesystem::path documents;
-    sim::GpsStandIn* gps = nullptr;
-    std::unique_ptr<sim::Simulator> simulator;
-};
+using World = fuzzsupport::StandInWorld;
 
 World& world() {
     static World w;
@@ -82,10 +53,7 @@ void readers(const char* text) {
 template <typename Look>
 void everyKey(const char* entry, int32_t page) {
     World& w = world();
-    w.gps->loadBuiltInPlan();
-    w.simulator->setSimTime(100.0);
-    w.simulator->setPosition(47.449, -122.309);
-    w.simulator->setMagneticVariation(15.4);
+    w.startFlight();
     fmc::userWaypointCounter = 1;
     auto look = std::make_unique<Look>();
     if (!look->valid()) {

@@ -27,6 +27,7 @@
 #include "serverlink/socket_manager.h"
 #include "sim/gps/gps_stand_in.h"
 #include "sim/simulator.h"
+#include "tests/fuzz/stand_in_world.h"
 
 namespace {
 
@@ -54,40 +55,12 @@ uint16_t closedPort() {
     return port;
 }
 
-struct World {
+struct World : fuzzsupport::StandInWorld {
     World() {
-        // The export keys write plan files into the documents folder: a folder of the run's own.
-        char folder[] = "/tmp/tavisk-fuzz-XXXXXX";
-        if (mkdtemp(folder) == nullptr) {
-            std::abort();
-        }
-        setenv("XDG_DOCUMENTS_DIR", folder, 1);
-        documents = folder;
-        // Every log line is still formatted; none is printed.
-        gauge::setLogSink([](const char*) {});
-        auto model = std::make_unique<sim::GpsStandIn>(std::string(FUZZ_SIM_DATA));
-        gps = model.get();
-        if (!gps->databaseError().empty()) {
-            std::abort();
-        }
-        simulator = std::make_unique<sim::Simulator>(std::move(model));
-        if (!simulator->install()) {
-            std::abort();
-        }
         uint16_t port = closedPort();
         airbusLink = std::make_unique<FedLink<serverlink::AirbusSocket>>(port);
         boeingLink = std::make_unique<FedLink<serverlink::BoeingSocket>>(port);
     }
-    // What an input wrote goes with it.
-    void emptyDocuments() {
-        std::error_code ignored;
-        for (const auto& entry : std::filesystem::directory_iterator(documents, ignored)) {
-            std::filesystem::remove_all(entry.path(), ignored);
-        }
-    }
-    std::filesystem::path documents;
-    sim::GpsStandIn* gps = nullptr;
-    std::unique_ptr<sim::Simulator> simulator;
     std::unique_ptr<FedLink<serverlink::AirbusSocket>> airbusLink;
     std::unique_ptr<FedLink<serverlink::BoeingSocket>> boeingLink;
 };
@@ -100,10 +73,7 @@ World& world() {
 template <typename Look, typename Link>
 void run(Link& link, const uint8_t* data, std::size_t size) {
     World& w = world();
-    w.gps->loadBuiltInPlan();
-    w.simulator->setSimTime(100.0);
-    w.simulator->setPosition(47.449, -122.309);
-    w.simulator->setMagneticVariation(15.4);
+    w.startFlight();
     fmc::userWaypointCounter = 1;
     auto look = std::make_unique<Look>();
     if (!look->valid()) {

@@ -17,38 +17,14 @@
 #include "sim/gps/gps_stand_in.h"
 #include "sim/gps/plan_file.h"
 #include "sim/simulator.h"
+#include "tests/fuzz/stand_in_world.h"
 #include "textutil/bounded.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-struct World {
-    World() {
-        char folder[] = "/tmp/tavisk-fuzz-XXXXXX";
-        if (mkdtemp(folder) == nullptr) {
-            std::abort();
-        }
-        root = folder;
-        documents = root / "Documents";
-        fs::create_directories(documents);
-        setenv("XDG_DOCUMENTS_DIR", documents.c_str(), 1);
-        gauge::setLogSink([](const char*) {});
-        auto model = std::make_unique<sim::GpsStandIn>(std::string(FUZZ_SIM_DATA));
-        gps = model.get();
-        if (!gps->databaseError().empty()) {
-            std::abort();
-        }
-        simulator = std::make_unique<sim::Simulator>(std::move(model));
-        if (!simulator->install()) {
-            std::abort();
-        }
-    }
-    fs::path root;
-    fs::path documents;
-    sim::GpsStandIn* gps = nullptr;
-    std::unique_ptr<sim::Simulator> simulator;
-};
+using World = fuzzsupport::StandInWorld;
 
 World& world() {
     static World w;

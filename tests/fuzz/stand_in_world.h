@@ -1,0 +1,62 @@
+// The simulator stand-in over the shipped navigation data, with a documents folder of the run's
+// own (the export writes plan files there), for the targets that fly a look.
+#pragma once
+
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <system_error>
+
+#include "gauge/log.h"
+#include "sim/gps/gps_stand_in.h"
+#include "sim/simulator.h"
+
+namespace fuzzsupport {
+
+struct StandInWorld {
+    StandInWorld() {
+        char folder[] = "/tmp/tavisk-fuzz-XXXXXX";
+        if (mkdtemp(folder) == nullptr) {
+            std::abort();
+        }
+        root = folder;
+        documents = root / "Documents";
+        std::filesystem::create_directories(documents);
+        setenv("XDG_DOCUMENTS_DIR", documents.c_str(), 1);
+        // Every log line is still formatted; none is printed.
+        gauge::setLogSink([](const char*) {});
+        auto model = std::make_unique<sim::GpsStandIn>(std::string(FUZZ_SIM_DATA));
+        gps = model.get();
+        if (!gps->databaseError().empty()) {
+            std::abort();
+        }
+        simulator = std::make_unique<sim::Simulator>(std::move(model));
+        if (!simulator->install()) {
+            std::abort();
+        }
+    }
+
+    // The built-in plan, with the aircraft at Seattle: every input starts from the same state.
+    void startFlight() {
+        gps->loadBuiltInPlan();
+        simulator->setSimTime(100.0);
+        simulator->setPosition(47.449, -122.309);
+        simulator->setMagneticVariation(15.4);
+    }
+
+    // What an input wrote goes with it.
+    void emptyDocuments() {
+        std::error_code ignored;
+        for (const auto& entry : std::filesystem::directory_iterator(documents, ignored)) {
+            std::filesystem::remove_all(entry.path(), ignored);
+        }
+    }
+
+    std::filesystem::path root;
+    std::filesystem::path documents;
+    sim::GpsStandIn* gps = nullptr;
+    std::unique_ptr<sim::Simulator> simulator;
+};
+
+}  // namespace fuzzsupport
