@@ -299,14 +299,10 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "tavisk-sim: cannot load %s: %s\n", options.gaugePath, error);
         return 1;
     }
-    auto* importTable =
-        static_cast<gauge::ImportTableRecord*>(platform::librarySymbol(library, "ImportTable"));
-    auto* linkage = static_cast<gauge::ModuleLinkage*>(platform::librarySymbol(library, "Linkage"));
     const char* gaugeName =
         std::strcmp(options.look, "airbus") == 0 ? "AirbusZADOveriz" : "BoeingZADOveriz";
-    gauge::GaugeHeader* header = linkage != nullptr ? sim::findGauge(*linkage, gaugeName) : nullptr;
-    if (importTable == nullptr || linkage == nullptr || header == nullptr ||
-        !simulator.install(*importTable)) {
+    gauge::GaugeHeader* header = sim::bindGauge(library, simulator, gaugeName);
+    if (header == nullptr) {
         std::fprintf(stderr, "tavisk-sim: %s is not a gauge library with the gauge %s\n",
                      options.gaugePath, gaugeName);
         platform::closeLibrary(library);

@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "sim/simulator.h"
+
 namespace sim {
 
 gauge::GaugeHeader* findGauge(gauge::ModuleLinkage& linkage, std::string_view name) {
@@ -14,6 +16,18 @@ gauge::GaugeHeader* findGauge(gauge::ModuleLinkage& linkage, std::string_view na
         }
     }
     return nullptr;
+}
+
+gauge::GaugeHeader* bindGauge(platform::LibraryHandle library, Simulator& simulator,
+                              std::string_view name) {
+    auto* imports =
+        static_cast<gauge::ImportTableRecord*>(platform::librarySymbol(library, "ImportTable"));
+    auto* linkage = static_cast<gauge::ModuleLinkage*>(platform::librarySymbol(library, "Linkage"));
+    gauge::GaugeHeader* header = linkage != nullptr ? findGauge(*linkage, name) : nullptr;
+    if (imports == nullptr || header == nullptr || !simulator.install(*imports)) {
+        return nullptr;
+    }
+    return header;
 }
 
 void GaugePanel::service(int32_t serviceId, uint32_t extra) {

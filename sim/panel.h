@@ -6,11 +6,20 @@
 #include <string_view>
 
 #include "gauge/gauge_api.h"
+#include "platform/library.h"
 
 namespace sim {
 
 // The gauge of that name in the linkage's null-terminated gauge table, or null.
 gauge::GaugeHeader* findGauge(gauge::ModuleLinkage& linkage, std::string_view name);
+
+class Simulator;
+
+// Binds a loaded gauge library as the simulator does: fills its import table with the
+// simulator's functions and finds the gauge of that name. Null when the library exports no
+// import table or linkage, has no such gauge, or the table cannot be filled.
+gauge::GaugeHeader* bindGauge(platform::LibraryHandle library, Simulator& simulator,
+                              std::string_view name);
 
 class GaugePanel {
   public:

@@ -53,13 +53,8 @@ class LoadedGauge {
             problem = std::string("cannot load the gauge library: ") + error;
             return;
         }
-        auto* imports =
-            static_cast<gauge::ImportTableRecord*>(platform::librarySymbol(library, "ImportTable"));
-        auto* linkage =
-            static_cast<gauge::ModuleLinkage*>(platform::librarySymbol(library, "Linkage"));
-        gauge::GaugeHeader* header =
-            linkage != nullptr ? sim::findGauge(*linkage, "AirbusZADOveriz") : nullptr;
-        if (imports == nullptr || header == nullptr || !simulator.install(*imports)) {
+        gauge::GaugeHeader* header = sim::bindGauge(library, simulator, "AirbusZADOveriz");
+        if (header == nullptr) {
             problem = "not a gauge library";
             return;
         }
