@@ -15,6 +15,7 @@
 #include "cdu/web_pairing.h"
 #include "cdu/web_server.h"
 #include "cdu/web_setup.h"
+#include "platform/addresses.h"
 #include "platform/net.h"
 #include "tests/cdu/hostile_clients.h"
 #include "tests/cdu/http_client.h"
@@ -266,6 +267,21 @@ TEST(CduWebPairing, PrintsOneAddressPerAddressOfTheMachine) {
     cdu::WebStart loopback = cdu::webStart("127.0.0.1", 3002, own, "");
     EXPECT_EQ(loopback.addresses, std::vector<std::string>{"http://127.0.0.1:3002/"});
     EXPECT_TRUE(loopback.options.pairKey.empty());
+}
+
+TEST(CduWebPairing, KnowsTheMachinesOwnAddresses) {
+    std::vector<std::string> own = platform::ownIpv4Addresses();
+    // Loopback is up wherever the suites run, and comes after every other address.
+    ASSERT_FALSE(own.empty());
+    EXPECT_EQ(own.back(), "127.0.0.1");
+    bool loopbackSeen = false;
+    for (const std::string& address : own) {
+        uint32_t parsed = 0;
+        EXPECT_TRUE(platform::resolveIpv4(address.c_str(), parsed)) << address;
+        EXPECT_EQ(std::count(address.begin(), address.end(), '.'), 3) << address;
+        EXPECT_FALSE(loopbackSeen && !cdu::isLoopbackHost(address)) << address;
+        loopbackSeen = loopbackSeen || cdu::isLoopbackHost(address);
+    }
 }
 
 TEST(CduWebPairing, BeyondLoopbackOnlyAPairedBrowserPressesKeys) {
