@@ -34,15 +34,19 @@ class LookSocket : public SocketManager {
 extern template class LookSocket<airbus::AirbusFMC>;
 extern template class LookSocket<boeing::BoeingFMC>;
 
-// Classes rather than aliases, so that a class derived from one names it as its base.
+// Classes rather than aliases, so that a class derived from one names it as its base. Each
+// stops the receive thread first: the base's destructor would switch the object's virtual
+// table while the thread may still dispatch through it.
 class AirbusSocket : public LookSocket<airbus::AirbusFMC> {
   public:
     using LookSocket::LookSocket;
+    ~AirbusSocket() override { stop(); }
 };
 
 class BoeingSocket : public LookSocket<boeing::BoeingFMC> {
   public:
     using LookSocket::LookSocket;
+    ~BoeingSocket() override { stop(); }
 };
 
 }  // namespace serverlink
