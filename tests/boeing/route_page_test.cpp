@@ -100,7 +100,12 @@ TEST_F(BoeingPages, RouteListsViaAndToFivePerSubPageWithAnEmptyLastOne) {
                 size_t r = static_cast<size_t>(row);
                 if (r <= listed.size()) {
                     int i = listed[r - 1];
-                    std::string via = i % 2 == 0 ? "V" + std::to_string(i) : "DIRECT";
+                    // Appended: gcc 12's 32-bit Windows build sees a false overlap in the sum.
+                    std::string via = "DIRECT";
+                    if (i % 2 == 0) {
+                        via = "V";
+                        via += std::to_string(i);
+                    }
                     EXPECT_EQ(data(fmc::left(row)), via);
                     EXPECT_EQ(data(fmc::right(row)), waypointIdent(i));
                 } else if (r == listed.size() + 1) {
