@@ -3,6 +3,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "cdu/page_view.h"
 
@@ -13,5 +14,8 @@ namespace cdu {
 // look, with the reason in words ("not a key of the Boeing CDU: foo", the word shown printable
 // and cut short).
 bool parseTypedKey(Look look, std::string_view typed, std::string& word, std::string& error);
+
+// The words of a typed line, split at spaces and tabs (a CR is a space).
+std::vector<std::string> words(const std::string& line);
 
 }  // namespace cdu

@@ -18,10 +18,12 @@
 #include <vector>
 
 #include "cdu/key_words.h"
+#include "cdu/options.h"
 #include "cdu/page_view.h"
 #include "cdu/reconnect_hint.h"
-#include "cdu/web_server.h"
-#include "cdu/web_setup.h"
+#include "cdu/terminal/terminal_view.h"
+#include "cdu/web/web_server.h"
+#include "cdu/web/web_setup.h"
 #include "platform/net.h"
 #include "platform/stop_signal.h"
 #include "platform/terminal.h"
@@ -30,133 +32,8 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-struct Options {
-    uint16_t port = 3001;
-    cdu::Look look = cdu::Look::Airbus;
-    std::vector<std::string> keys;
-    bool dump = false;
-    double exitAfter = -1.0;
-    int keyPauseMs = 100;
-    bool colours = true;
-    bool once = false;
-    bool web = false;
-    cdu::WebAddress webAddress;
-};
-
 // Keys from the browsers waiting for the gauge; more are refused.
 constexpr std::size_t kMaxWaitingKeys = 64;
-
-void usage(std::FILE* out) {
-    std::fputs(
-        "usage: tavisk-cdu [--help] [--port 3001] [--look airbus|boeing] [--keys \"WORD WORD "
-        "...\"]\n"
-        "                  [--key-pause MS] [--dump] [--exit-after S] [--once] [--no-colour]\n"
-        "                  [--web [ADDR:]PORT]\n"
-        "  Listens on 127.0.0.1 for the gauge, shows its pages and sends the key words typed\n"
-        "  on standard input (several per line, letters in any case; req_page asks for the\n"
-        "  page again). Words typed while no gauge is connected are dropped.\n"
-        "  --keys       key words sent once the gauge's first page has arrived\n"
-        "  --key-pause  pause between those keys, milliseconds (default 100)\n"
-        "  --dump       print every raw message received, one per line, instead of the screen\n"
-        "  --exit-after end after S seconds\n"
-        "  --once       end when the gauge's first connection closes\n"
-        "  --port 0     picks a free port (printed on standard error)\n"
-        "  --web        also serves the CDU as a web page on ADDR:PORT (ADDR 127.0.0.1 unless\n"
-        "               given; PORT 0 picks a free port); its address goes to standard error.\n"
-        "               Beyond 127.0.0.1 it prints a pairing address per address of this\n"
-        "               computer: a browser opens one once before it can press the keys\n",
-        out);
-}
-
-std::vector<std::string> words(const std::string& line) {
-    std::vector<std::string> out;
-    std::size_t i = 0;
-    while (i < line.size()) {
-        while (i < line.size() && (line[i] == ' ' || line[i] == '\t' || line[i] == '\r')) {
-            ++i;
-        }
-        std::size_t start = i;
-        while (i < line.size() && line[i] != ' ' && line[i] != '\t' && line[i] != '\r') {
-            ++i;
-        }
-        if (i > start) {
-            out.push_back(line.substr(start, i - start));
-        }
-    }
-    return out;
-}
-
-bool parseNumber(const char* text, double& out) {
-    char* end = nullptr;
-    out = std::strtod(text, &end);
-    return end != text && *end == '\0';
-}
-
-// False with the reason in words when an argument is wrong; --help sets `help`.
-bool parseArgs(int argc, char** argv, Options& o, bool& help, std::string& reason) {
-    for (int i = 1; i < argc; ++i) {
-        std::string a = argv[i];
-        bool hasValue = i + 1 < argc;
-        double number = 0;
-        auto value = [&](const char* what) {
-            reason = hasValue ? a + " takes " + what + ", not \"" + argv[i + 1] + "\""
-                              : a + " needs " + what;
-            return false;
-        };
-        if (a == "--help" || a == "-h") {
-            help = true;
-        } else if (a == "--port") {
-            if (!hasValue || !parseNumber(argv[i + 1], number) || number < 0 || number > 65535 ||
-                number != static_cast<int>(number)) {
-                return value("a port number 0-65535");
-            }
-            o.port = static_cast<uint16_t>(number);
-            ++i;
-        } else if (a == "--look") {
-            std::string look = hasValue ? argv[i + 1] : "";
-            if (look == "airbus") {
-                o.look = cdu::Look::Airbus;
-            } else if (look == "boeing") {
-                o.look = cdu::Look::Boeing;
-            } else {
-                return value("airbus or boeing");
-            }
-            ++i;
-        } else if (a == "--keys" && hasValue) {
-            for (std::string& w : words(argv[++i])) {
-                o.keys.push_back(w);
-            }
-        } else if (a == "--key-pause") {
-            if (!hasValue || !parseNumber(argv[i + 1], number) || number < 0 || number > 60000) {
-                return value("milliseconds 0-60000");
-            }
-            o.keyPauseMs = static_cast<int>(number);
-            ++i;
-        } else if (a == "--exit-after") {
-            if (!hasValue || !parseNumber(argv[i + 1], number) || number < 0 || number >= 1e7) {
-                return value("seconds");
-            }
-            o.exitAfter = number;
-            ++i;
-        } else if (a == "--web") {
-            if (!hasValue || !cdu::parseWebAddress(argv[i + 1], o.webAddress)) {
-                return value("[ADDR:]PORT");
-            }
-            o.web = true;
-            ++i;
-        } else if (a == "--dump") {
-            o.dump = true;
-        } else if (a == "--once") {
-            o.once = true;
-        } else if (a == "--no-colour" || a == "--no-color") {
-            o.colours = false;
-        } else {
-            reason = a == "--keys" ? "--keys needs key words" : "unknown option " + a;
-            return false;
-        }
-    }
-    return true;
-}
 
 // Why a listen failed, in words. Winsock's codes (WSAEADDRINUSE 10048, WSAEACCES 10013) have
 // no text in every C++ library, so the usual ones are named here.
@@ -186,105 +63,14 @@ struct Shared {
     int pages = 0;  // messages on the current connection
 };
 
-class Display {
-  public:
-    Display(const Options& o, bool terminal, cdu::WebServer* web, std::string webUrl)
-        : look(o.look),
-          dump(o.dump),
-          colours(o.colours && terminal),
-          clear(terminal),
-          web(web),
-          webUrl(std::move(webUrl)) {}
-
-    void show(const std::string& message) {
-        if (web != nullptr) {
-            web->showPage(message);
-        }
-        std::lock_guard<std::mutex> lock(m);
-        if (dump) {
-            std::string line = message;
-            for (char& c : line) {
-                if (c == '\n' || c == '\r') {
-                    c = ' ';
-                }
-            }
-            std::fwrite(line.data(), 1, line.size(), stdout);
-            std::fputc('\n', stdout);
-        } else {
-            cdu::PageView page;
-            if (cdu::parsePage(message, look, page)) {
-                screen = cdu::renderScreen(page, look, colours);
-                draw();
-            } else {
-                std::fprintf(stdout, "(not a page of this look) %s\n", message.c_str());
-            }
-        }
-        std::fflush(stdout);
-    }
-
-    // A word for the user about the keys typed: the status line under the screen in a
-    // terminal, standard error otherwise. An empty text clears the status line.
-    void note(const std::string& text) {
-        std::lock_guard<std::mutex> lock(m);
-        if (clear && !dump) {
-            if (text != status) {
-                status = text;
-                draw();
-                std::fflush(stdout);
-            }
-        } else if (!text.empty()) {
-            std::fprintf(stderr, "tavisk-cdu: %s\n", text.c_str());
-        }
-    }
-
-    // The gauge came or went: under a terminal's screen, so a stale page is not taken for
-    // a live one (standard error already says it otherwise).
-    void link(bool up) {
-        if (clear && !dump) {
-            note(up ? "" : "NO LINK TO THE SIMULATOR: waiting for the gauge");
-        }
-    }
-
-  private:
-    void draw() {
-        if (clear) {
-            std::fputs("\x1b[H\x1b[2J", stdout);
-        }
-        std::fwrite(screen.data(), 1, screen.size(), stdout);
-        if (clear) {
-            std::fputs(look == cdu::Look::Airbus
-                           ? "keys: A-Z 0-9 space slash clear lsk1-6 rsk1-6 INIT DIR "
-                             "FPLN RADNAV DATA MENU AIRPORT UP DOWN req_page\n"
-                           : "keys: A-Z 0-9 space slash clear del lsk1-6 rsk1-6 initref "
-                             "legs rte deparr prog menu next prev req_page\n",
-                       stdout);
-            if (!webUrl.empty()) {
-                std::fprintf(stdout, "web CDU: %s\n", webUrl.c_str());
-            }
-            if (!status.empty()) {
-                std::fprintf(stdout, "%s\n", status.c_str());
-            }
-        }
-    }
-
-    cdu::Look look;
-    bool dump;
-    bool colours;
-    bool clear;
-    cdu::WebServer* web;
-    std::string webUrl;
-    std::mutex m;
-    std::string screen;  // the last page drawn
-    std::string status;
-};
-
 // Reads key words until the input ends: a word that is no key of the look, or one typed while
 // no gauge is connected, is dropped with a note. A closed or redirected input just stops the
 // reader; only Ctrl-D on a terminal ends the program.
-void readInput(std::shared_ptr<Shared> shared, Display* display, cdu::Look look, bool terminal) {
+void readInput(std::shared_ptr<Shared> shared, cdu::TerminalView* display, cdu::Look look,
+               bool terminal) {
     std::string line;
     while (std::getline(std::cin, line)) {
-        for (const std::string& typed : words(line)) {
+        for (const std::string& typed : cdu::words(line)) {
             std::string word, error;
             if (!cdu::parseTypedKey(look, typed, word, error)) {
                 display->note(error);
@@ -308,8 +94,20 @@ void readInput(std::shared_ptr<Shared> shared, Display* display, cdu::Look look,
     shared->wake.notify_all();
 }
 
+// Each page to both faces: the browsers and the terminal.
+struct Faces {
+    cdu::TerminalView& terminal;
+    cdu::WebServer* web;
+    void show(const std::string& message) {
+        if (web != nullptr) {
+            web->showPage(message);
+        }
+        terminal.show(message);
+    }
+};
+
 // Collects the NUL-terminated messages of one connection until it ends.
-void receive(platform::SocketHandle connection, Shared& shared, Display& display) {
+void receive(platform::SocketHandle connection, Shared& shared, Faces& faces) {
     std::string pending;
     char buffer[4096];
     for (;;) {
@@ -320,7 +118,7 @@ void receive(platform::SocketHandle connection, Shared& shared, Display& display
         pending.append(buffer, static_cast<std::size_t>(n));
         std::size_t nul;
         while ((nul = pending.find('\0')) != std::string::npos) {
-            display.show(pending.substr(0, nul));
+            faces.show(pending.substr(0, nul));
             pending.erase(0, nul + 1);
             std::lock_guard<std::mutex> lock(shared.m);
             ++shared.pages;
@@ -340,16 +138,16 @@ bool sendWord(platform::SocketHandle connection, cdu::Look look, const std::stri
 }  // namespace
 
 int main(int argc, char** argv) {
-    Options options;
+    cdu::Options options;
     bool help = false;
     std::string reason;
-    if (!parseArgs(argc, argv, options, help, reason)) {
+    if (!cdu::parseArgs(argc, argv, options, help, reason)) {
         std::fprintf(stderr, "tavisk-cdu: %s (tavisk-cdu --help lists the options)\n",
                      reason.c_str());
         return 2;
     }
     if (help) {
-        usage(stdout);
+        cdu::usage(stdout);
         return 0;
     }
     int error = 0;
@@ -396,7 +194,8 @@ int main(int argc, char** argv) {
 
     bool interactive = platform::stdinIsTerminal();
     bool colourTerminal = platform::enableTerminalColours();
-    Display display(options, colourTerminal, web.get(), webUrl);
+    cdu::TerminalView display(options.look, options.dump, options.colours, colourTerminal, webUrl);
+    Faces faces{display, web.get()};
     // With the web CDU the browsers are the keyboard: the end of the input ends nothing, only
     // Ctrl-C, closing the console or --exit-after do.
     platform::installStopHandler();
@@ -438,7 +237,7 @@ int main(int argc, char** argv) {
         if (web) {
             web->gaugeConnected(true);
         }
-        std::thread receiver(receive, connection, std::ref(*shared), std::ref(display));
+        std::thread receiver(receive, connection, std::ref(*shared), std::ref(faces));
         const Clock::time_point connectedAt = Clock::now();
         Clock::time_point nextKeyAt = connectedAt;
         bool gaugeClosed = false;

@@ -1,11 +1,9 @@
 #include "cdu/page_view.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <string>
 #include <vector>
 
-#include "cdu/screen_grid.h"
 #include "serverlink/key_message.h"
 
 namespace cdu {
@@ -126,33 +124,6 @@ bool parseBoeing(std::string_view m, PageView& out) {
     return true;
 }
 
-std::string ansiColour(const std::string& colour) {
-    if (colour.size() != 7) {
-        return {};
-    }
-    unsigned r = 0, g = 0, b = 0;
-    if (std::sscanf(colour.c_str(), "#%2x%2x%2x", &r, &g, &b) != 3) {
-        return {};
-    }
-    char sequence[32];
-    std::snprintf(sequence, sizeof sequence, "\x1b[38;2;%u;%u;%um", r, g, b);
-    return sequence;
-}
-
-std::string cellStyle(const GridCell& cell, bool small, bool bold) {
-    std::string style = ansiColour(cell.colour);
-    if (bold) {
-        style += "\x1b[1m";
-    }
-    if (small) {
-        style += "\x1b[2m";
-    }
-    if (cell.inverse) {
-        style += "\x1b[7m";
-    }
-    return style;
-}
-
 }  // namespace
 
 std::string glyph(char c) {
@@ -175,33 +146,6 @@ bool parsePage(std::string_view message, Look look, PageView& out) {
     }
     out = PageView{};
     return look == Look::Airbus ? parseAirbus(message, out) : parseBoeing(message, out);
-}
-
-std::string renderScreen(const PageView& page, Look look, bool colours) {
-    // The same cells as the web CDU: 24 columns; a row whose sides overlap runs on past the
-    // right edge instead of losing characters.
-    const ScreenGrid grid = layoutScreen(page, look);
-    const std::string border = std::string(1, '+').append(kGridColumns, '-').append("+\n");
-    std::string screen = border;
-    for (int r = 0; r < kGridRows; ++r) {
-        screen += '|';
-        std::string style;
-        for (int c = 0; c < grid.columns[r]; ++c) {
-            const GridCell& cell = grid.cells[r][c];
-            const std::string wanted =
-                colours && !cell.glyph.empty() ? cellStyle(cell, grid.small[r], r == 0) : "";
-            if (wanted != style) {
-                screen += style.empty() ? wanted : "\x1b[0m" + wanted;
-                style = wanted;
-            }
-            screen += cell.glyph.empty() ? " " : cell.glyph;
-        }
-        if (!style.empty()) {
-            screen += "\x1b[0m";
-        }
-        screen += "|\n";
-    }
-    return screen + border;
 }
 
 std::string keyMessage(Look look, std::string_view word) {

@@ -1,4 +1,4 @@
-// The CDU stand-in's view of a page message: parsed fields, the terminal screen, key messages.
+// What both faces of tavisk-cdu read of a page message (its fields) and write as keys.
 #pragma once
 
 #include <string>
@@ -27,12 +27,6 @@ struct PageView {
 
 // False when the text is not a page message of the look.
 bool parsePage(std::string_view message, Look look, PageView& out);
-
-// The CDU screen in a frame of 24 columns, laid out as the web CDU lays it out (title, six
-// rows of label and data, scratchpad); a row whose two sides overlap runs on past the frame
-// with every character. With colours, the line colours become ANSI colour sequences (labels
-// dim, the title bold). '@' (the phone's degree sign) shows as a degree sign.
-std::string renderScreen(const PageView& page, Look look, bool colours);
 
 // The key message text for a key word, without its NUL: "btn", look letter, '_', word;
 // "req_page" stays as it is.

@@ -10,5 +10,5 @@ cmake --preset release > /dev/null
 cmake --build --preset release --target TaviskMobile tavisk-sim tavisk-cdu
 
 bin=build/release/bin
-/usr/bin/python3 tests/cdu/browser/screenshots.py --sim "$bin/tavisk-sim" --cdu "$bin/tavisk-cdu" \
+/usr/bin/python3 tests/cdu/web/browser/screenshots.py --sim "$bin/tavisk-sim" --cdu "$bin/tavisk-cdu" \
     --library "$bin/libTaviskMobile.so" --out docs/screenshots --work build/release/screenshots

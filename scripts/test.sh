@@ -30,7 +30,7 @@ for preset in dev asan tsan; do
     ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 TSAN_OPTIONS=second_deadlock_stack=1 \
         ctest --preset "$preset" || failed "${preset} tests"
     # The web CDU's click-to-drawn latency, measured by its browser test.
-    cat build/"$preset"/tests/cdu/browser_*/latency.txt 2>/dev/null || true
+    cat build/"$preset"/tests/cdu/web/browser_*/latency.txt 2>/dev/null || true
 done
 
 say "release: build, and one short run of each benchmark (a broken one fails here)"
@@ -51,7 +51,7 @@ cmake --preset mingw-x64 > /dev/null
 cmake --build --preset mingw-x64
 ctest --preset mingw-x64 || failed "mingw-x64 tests under Wine"
 # The same latency with tavisk-cdu.exe and the gauge DLL under Wine.
-for latency in build/mingw-x64/tests/cdu/browser_wine_*/latency.txt; do
+for latency in build/mingw-x64/tests/cdu/web/browser_wine_*/latency.txt; do
     if [ -f "$latency" ]; then echo "under Wine: $(cat "$latency")"; fi
 done
 

@@ -20,7 +20,7 @@
 #include <vector>
 
 #include "bench/support/latencies.h"
-#include "cdu/web_server.h"
+#include "cdu/web/web_server.h"
 #include "platform/net.h"
 
 extern char** environ;

@@ -15,7 +15,7 @@
 #include "platform/library.h"
 #include "sim/panel.h"
 #include "sim/simulator.h"
-#include "tests/gauge/loopback_server.h"
+#include "tests/module/loopback_server.h"
 #include "tests/support/page_field.h"
 
 namespace {

@@ -20,7 +20,7 @@
 #include "module/module.h"
 #include "sim/gps/gps_stand_in.h"
 #include "sim/simulator.h"
-#include "tests/gauge/loopback_server.h"
+#include "tests/module/loopback_server.h"
 #include "tests/support/allocation_hook.h"
 
 namespace benchsupport {

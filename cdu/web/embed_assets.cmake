@@ -37,7 +37,7 @@ foreach(input IN LISTS INPUTS)
 endforeach()
 
 file(WRITE "${OUTPUT}.new" "// Generated from cdu/web/ by embed_assets.cmake; do not edit.
-#include \"cdu/web_assets.h\"
+#include \"cdu/web/web_assets.h\"
 
 namespace cdu {
 

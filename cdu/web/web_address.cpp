@@ -1,4 +1,4 @@
-#include "cdu/web_address.h"
+#include "cdu/web/web_address.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "cdu/web_pairing.h"
+#include "cdu/web/web_pairing.h"
 
 #include <cstdint>
 

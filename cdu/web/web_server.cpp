@@ -1,4 +1,4 @@
-#include "cdu/web_server.h"
+#include "cdu/web/web_server.h"
 
 #include <algorithm>
 #include <boost/asio/dispatch.hpp>
@@ -21,8 +21,8 @@
 #include <thread>
 
 #include "cdu/screen_grid.h"
-#include "cdu/web_assets.h"
-#include "cdu/web_pairing.h"
+#include "cdu/web/web_assets.h"
+#include "cdu/web/web_pairing.h"
 
 namespace cdu {
 

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "cdu/page_view.h"
-#include "cdu/web_address.h"
+#include "cdu/web/web_address.h"
 
 namespace cdu {
 

@@ -1,10 +1,10 @@
-#include "cdu/web_setup.h"
+#include "cdu/web/web_setup.h"
 
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
 
-#include "cdu/web_pairing.h"
+#include "cdu/web/web_pairing.h"
 #include "platform/addresses.h"
 
 namespace cdu {

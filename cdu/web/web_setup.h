@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "cdu/web_server.h"
+#include "cdu/web/web_server.h"
 
 namespace cdu {
 

@@ -14,8 +14,8 @@
 #include "airbus/airbus_fmc.h"
 #include "gauge/module_state.h"
 #include "sim/gps/gps_stand_in.h"
-#include "tests/fmc/stand_in.h"
-#include "tests/nav/nav_fixture.h"
+#include "tests/fmc/world_fixture.h"
+#include "tests/support/stand_in.h"
 #include "textutil/bounded.h"
 
 namespace airbustest {
@@ -139,14 +139,14 @@ class MirrorPages : public ::testing::Test {
         look->lineSelect(key);
     }
 
-    fmctest::InstalledSimulator simulator;
+    testsupport::InstalledSimulator simulator;
     std::unique_ptr<AirbusFMC> look;
     int32_t sharedBlock[32] = {};
 };
 
 // A look over the GPS stand-in with the embedded navigation data; the aircraft at KSEA,
 // simulation time from 100 s, no plan until a test loads one.
-class StandInPages : public navtest::WorldOf<AirbusFMC> {
+class StandInPages : public fmctest::WorldOf<AirbusFMC> {
   protected:
     // The built-in plan (KSEA SEA OLM MALAY BTG KPDX, active 1), mirrored with both airports'
     // details in.

@@ -210,8 +210,8 @@ TEST_F(StandInPages, FlightPlanKeysActOnTheEntryOfTheirRow) {
 }
 
 TEST_F(StandInPages, FlightPlanSixthLeftKeyNeedsFiveEntries) {
-    gps->setPlan({navtest::waypoint(*gps, "A      KSEA"), navtest::waypoint(*gps, "VK1    SEA"),
-                  navtest::waypoint(*gps, "VK1    OLM"), navtest::waypoint(*gps, "A      KPDX")},
+    gps->setPlan({fmctest::waypoint(*gps, "A      KSEA"), fmctest::waypoint(*gps, "VK1    SEA"),
+                  fmctest::waypoint(*gps, "VK1    OLM"), fmctest::waypoint(*gps, "A      KPDX")},
                  1);
     ASSERT_TRUE(mirrorCaughtUp());
     show(airbus::kFlightPlanPage);

@@ -11,7 +11,7 @@
 #             radios change and the stations are named on RADIO NAV.
 #   autotune: AUTOTUNE armed 50 NM out while the host flies toward KPDX; the ILS tuned once
 #             within 30 NM.
-# Usage: airbus_pages_test.sh SIM CDU LIBRARY plan|init|radio|autotune WORKDIR
+# Usage: pages_test.sh SIM CDU LIBRARY plan|init|radio|autotune WORKDIR
 set -u
 
 sim=$1
@@ -22,7 +22,7 @@ work=$5
 
 label=airbus-$mode
 here=$(dirname "$0")
-. "$here/common.sh"
+. "$here/../support/integration.sh"
 fresh_work
 
 # Fields of an Airbus page message: 1 PAGE, 2 title, 3 scratchpad, 4 U, 5 D, then the data lines

@@ -228,7 +228,7 @@ TEST_F(StandInPages, RadioNavChoosesAmongSeveralStations) {
 TEST_F(StandInPages, AutotuneTunesTheIlsOnceWithinThirtyMilesOfTheDestination) {
     // From 40 NM north of KPDX, the aircraft flown toward it.
     gps->setPlan({sim::GpsStandIn::userWaypoint("NORTH", 46.25, -122.5975),
-                  navtest::waypoint(*gps, "A      KPDX")},
+                  fmctest::waypoint(*gps, "A      KPDX")},
                  1);
     sim().setPosition(46.25, -122.5975);
     sim().setNavFrequencyBcd(1, 0x1340);

@@ -21,8 +21,8 @@
 #include "gauge/module_state.h"
 #include "gauge/simulator.h"
 #include "sim/gps/gps_stand_in.h"
-#include "tests/fmc/stand_in.h"
-#include "tests/nav/nav_fixture.h"
+#include "tests/fmc/world_fixture.h"
+#include "tests/support/stand_in.h"
 #include "textutil/bounded.h"
 
 namespace boeingtest {
@@ -136,7 +136,7 @@ class BoeingPages : public ::testing::Test {
         return value;
     }
 
-    fmctest::InstalledSimulator simulator;
+    testsupport::InstalledSimulator simulator;
     std::unique_ptr<MirrorLook> look;
     double time = 100.0;
     alignas(8) char sharedBlock[128] = {};
@@ -148,7 +148,7 @@ class BoeingFlight : public ::testing::Test {
         auto model = std::make_unique<sim::GpsStandIn>(std::string(NAV_SIM_DATA));
         gps = model.get();
         ASSERT_EQ(gps->databaseError(), "");
-        installed = std::make_unique<navtest::Installed>(std::move(model));
+        installed = std::make_unique<fmctest::Installed>(std::move(model));
         ASSERT_TRUE(installed->ok);
         sim().setSimTime(100.0);
         sim().setPosition(47.449, -122.309);
@@ -210,7 +210,7 @@ class BoeingFlight : public ::testing::Test {
     void setRoute(const std::vector<const char*>& keys, int32_t active) {
         std::vector<sim::GpsPlanWaypoint> plan;
         for (const char* key : keys) {
-            plan.push_back(navtest::waypoint(*gps, key));
+            plan.push_back(fmctest::waypoint(*gps, key));
         }
         gps->setPlan(plan, active);
     }
@@ -218,7 +218,7 @@ class BoeingFlight : public ::testing::Test {
     std::string label(int i) const { return look->getLabelLine(i).text; }
 
     sim::GpsStandIn* gps = nullptr;
-    std::unique_ptr<navtest::Installed> installed;
+    std::unique_ptr<fmctest::Installed> installed;
     std::unique_ptr<boeing::BoeingFMC> look;
 };
 

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "boeing/boeing_fmc.h"
-#include "tests/fmc/stand_in.h"
+#include "tests/support/stand_in.h"
 #include "textutil/bounded.h"
 
 namespace {
@@ -36,7 +36,7 @@ class BoeingLook : public ::testing::Test {
         look->update();
     }
 
-    fmctest::InstalledSimulator simulator;
+    testsupport::InstalledSimulator simulator;
     std::unique_ptr<BoeingWithPlan> look;
     double time = 0.0;
 };

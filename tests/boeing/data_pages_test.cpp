@@ -164,7 +164,7 @@ TEST_F(BoeingPages, RunwaysAndComsArePagedFivePerSubPage) {
 }
 
 TEST_F(BoeingFlight, DataKeysTheBoeingLookLeavesToTheSharedPage) {
-    navtest::TemporaryDocuments documents("tavisk-boeing-data-");
+    fmctest::TemporaryDocuments documents("tavisk-boeing-data-");
     tick();
     show(boeing::kDataIndexPage);
     look->lineSelect(fmc::k2L);

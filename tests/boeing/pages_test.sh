@@ -11,7 +11,7 @@
 #             named variables.
 #   perf:     PERF INIT weights following the stand-in as it burns fuel.
 #   progress: PROGRESS as the stand-in flies past a waypoint.
-# Usage: boeing_pages_test.sh SIM CDU LIBRARY MODE WORKDIR
+# Usage: pages_test.sh SIM CDU LIBRARY MODE WORKDIR
 set -u
 
 sim=$1
@@ -21,7 +21,7 @@ mode=$4
 work=$5
 
 label="boeing $mode"
-. "$(dirname "$0")/common.sh"
+. "$(dirname "$0")/../support/integration.sh"
 fresh_work
 
 documents_in_work

@@ -240,7 +240,7 @@ TEST_F(RouteKeys, FlightNumberRouteRequestAndPerfInit) {
 }
 
 TEST_F(RouteKeys, SaveRouteWritesThePlanFile) {
-    navtest::TemporaryDocuments documents("tavisk-boeing-route-");
+    fmctest::TemporaryDocuments documents("tavisk-boeing-route-");
     look->lineSelect(fmc::k4L);
     EXPECT_STREQ(look->getMessage(), "FPLN EXPORTED");
     EXPECT_TRUE(std::filesystem::exists(documents.path() / "Prepar3D v3 Files" /
@@ -252,7 +252,7 @@ TEST_F(RouteKeys, SaveRouteWritesThePlanFile) {
     }
     std::sort(inDocuments.begin(), inDocuments.end());
     EXPECT_EQ(inDocuments, (std::vector<std::string>{"Prepar3D v3 Files",
-                                                     navtest::TemporaryDocuments::kMarkerFile}));
+                                                     fmctest::TemporaryDocuments::kMarkerFile}));
     look->clearKey();
 
     // A name that is no file name: the entry stays for the pilot to correct.

@@ -127,13 +127,13 @@ TEST_F(SelectKeys, ReturnGoesBackToWhereTheSearchStarted) {
         {"a purpose without a page here", 5, boeing::kRoutePage, 1, boeing::kRoutePage, 1},
     };
     // A plan long enough for the sub-pages the searches start from: LEGS 1/3, RTE 1/4.
-    std::vector<sim::GpsPlanWaypoint> plan = {navtest::waypoint(*gps, "A      KSEA")};
+    std::vector<sim::GpsPlanWaypoint> plan = {fmctest::waypoint(*gps, "A      KSEA")};
     for (int i = 0; i < 12; ++i) {
         char ident[8];
         std::snprintf(ident, sizeof ident, "U%02d", i);
         plan.push_back(sim::GpsStandIn::userWaypoint(ident, 47.3 - 0.1 * i, -122.4));
     }
-    plan.push_back(navtest::waypoint(*gps, "A      KPDX"));
+    plan.push_back(fmctest::waypoint(*gps, "A      KPDX"));
     gps->setPlan(plan, 1);
     ASSERT_TRUE(tickUntil([&] { return look->planCount == plan.size(); }));
     for (const Case& c : cases) {

@@ -2,7 +2,7 @@
 # End to end on this machine: tavisk-sim loads the built gauge library, the gauge connects to
 # tavisk-cdu on port 3001 over loopback TCP, the CDU stand-in dumps every page message and
 # types keys, and the scratchpad of the following messages shows them.
-# Usage: sim_cdu_test.sh SIM CDU LIBRARY airbus|boeing WORKDIR
+# Usage: gauge_test.sh SIM CDU LIBRARY airbus|boeing WORKDIR
 set -u
 
 sim=$1
@@ -12,7 +12,7 @@ look=$4
 work=$5
 
 label=$look
-. "$(dirname "$0")/common.sh"
+. "$(dirname "$0")/../support/integration.sh"
 fresh_work
 
 case "$look" in

@@ -10,12 +10,12 @@
 
 #include "gauge/gauge_api.h"
 #include "nav/runway_vars.h"
-#include "tests/nav/nav_fixture.h"
+#include "tests/fmc/world_fixture.h"
 #include "textutil/bounded.h"
 
 namespace {
 
-using navtest::World;
+using fmctest::World;
 
 class DataPages : public World {
   protected:

@@ -12,13 +12,13 @@
 #include <vector>
 
 #include "nav/geo.h"
-#include "tests/nav/nav_fixture.h"
+#include "tests/fmc/world_fixture.h"
 #include "textutil/bounded.h"
 
 namespace {
 
-using navtest::waypoint;
-using navtest::World;
+using fmctest::waypoint;
+using fmctest::World;
 
 TEST(EntryFields, SplitAtTheSeparatorSkippingEmptyFields) {
     struct Case {

@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/nav/nav_fixture.h"
+#include "tests/fmc/world_fixture.h"
 #include "textutil/bounded.h"
 
 namespace fs = std::filesystem;
@@ -98,8 +98,8 @@ class Export : public ::testing::Test {
         return names;
     }
 
-    navtest::TestLook look;
-    std::optional<navtest::TemporaryDocuments> temporaryDocuments;
+    fmctest::TestLook look;
+    std::optional<fmctest::TemporaryDocuments> temporaryDocuments;
     fs::path documents;
     fs::path planFolder;
 };
@@ -317,9 +317,9 @@ TEST_F(Export, WithoutADocumentsFolderNothingIsWritten) {
 // very folder, not into one named by a mangled copy of the name.
 TEST(ExportUserName, PlanGoesIntoADocumentsFolderWhoseNameIsNotAscii) {
     const fs::path user(u8"Jos\u00e9");
-    navtest::TemporaryDocuments documents("nav-export-user-", user / "Documents");
+    fmctest::TemporaryDocuments documents("nav-export-user-", user / "Documents");
     fs::create_directories(documents.path());
-    navtest::TestLook look;
+    fmctest::TestLook look;
     setPlan(look, kEgllLfpg);
     ASSERT_TRUE(look.exportFlightPlan()) << look.message;
 

@@ -9,12 +9,12 @@
 
 #include "nav/geo.h"
 #include "nav/runway_vars.h"
-#include "tests/nav/nav_fixture.h"
+#include "tests/fmc/world_fixture.h"
 #include "textutil/bounded.h"
 
 namespace {
 
-using navtest::World;
+using fmctest::World;
 
 const nav::RunwayInfo* findRunway(const nav::AirportInfo& airport, const char* designation) {
     for (int i = 0; i < airport.runwayCount; ++i) {

@@ -8,7 +8,7 @@
 
 #include "fmc/fmc.h"
 #include "gauge/gauge_api.h"
-#include "tests/fmc/stand_in.h"
+#include "tests/support/stand_in.h"
 
 namespace {
 
@@ -48,7 +48,7 @@ class FmcCore : public ::testing::Test {
         ASSERT_TRUE(look->ok);
     }
 
-    fmctest::InstalledSimulator simulator;
+    testsupport::InstalledSimulator simulator;
     std::unique_ptr<MinimalLook> look;
 };
 

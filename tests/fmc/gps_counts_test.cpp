@@ -8,16 +8,16 @@
 
 #include "gauge/log.h"
 #include "nav/records.h"
-#include "tests/fmc/stand_in.h"
-#include "tests/nav/nav_fixture.h"
+#include "tests/fmc/world_fixture.h"
 #include "tests/support/log_capture.h"
+#include "tests/support/stand_in.h"
 
 namespace {
 
 constexpr double kHuge = 1.0e7;
 
 // Reports huge counts and counts the index writes that select each entry read.
-class HugeCounts : public fmctest::FakeGpsModel {
+class HugeCounts : public testsupport::FakeGpsModel {
   public:
     HugeCounts() {
         for (const char* selector :
@@ -51,7 +51,7 @@ class GpsCounts : public ::testing::Test {
   protected:
     void SetUp() override {
         ASSERT_TRUE(installed.ok());
-        look = std::make_unique<navtest::TestLook>();
+        look = std::make_unique<fmctest::TestLook>();
         ASSERT_NE(look->gpsBridge, nullptr);
         gauge::debugLogging = true;
     }
@@ -67,8 +67,8 @@ class GpsCounts : public ::testing::Test {
     }
 
     HugeCounts* model = new HugeCounts;
-    fmctest::InstalledSimulator installed{std::unique_ptr<fmctest::FakeGpsModel>(model)};
-    std::unique_ptr<navtest::TestLook> look;
+    testsupport::InstalledSimulator installed{std::unique_ptr<testsupport::FakeGpsModel>(model)};
+    std::unique_ptr<fmctest::TestLook> look;
     testsupport::LogCapture log_{gauge::setLogSink};
 };
 

@@ -15,7 +15,7 @@ mode=$4
 work=$5
 
 label=$mode
-. "$(dirname "$0")/common.sh"
+. "$(dirname "$0")/../support/integration.sh"
 fresh_work
 
 documents_in_work

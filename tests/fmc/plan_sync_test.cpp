@@ -8,14 +8,14 @@
 
 #include "gauge/log.h"
 #include "nav/runway_vars.h"
-#include "tests/nav/nav_fixture.h"
+#include "tests/fmc/world_fixture.h"
 #include "tests/support/log_capture.h"
 #include "textutil/bounded.h"
 
 namespace {
 
-using navtest::waypoint;
-using navtest::World;
+using fmctest::waypoint;
+using fmctest::World;
 
 // The FMC's log lines while the object lives, with logging on whatever a test before left.
 class FmcLog {

@@ -8,14 +8,14 @@
 #include <vector>
 
 #include "nav/runway_vars.h"
-#include "tests/nav/nav_fixture.h"
+#include "tests/fmc/world_fixture.h"
 #include "textutil/bounded.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-class RoundTrip : public navtest::World {
+class RoundTrip : public fmctest::World {
   protected:
     void SetUp() override {
         World::SetUp();
@@ -33,7 +33,7 @@ class RoundTrip : public navtest::World {
         return out;
     }
 
-    std::optional<navtest::TemporaryDocuments> temporaryDocuments;
+    std::optional<fmctest::TemporaryDocuments> temporaryDocuments;
     fs::path documents;
 };
 

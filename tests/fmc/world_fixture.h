@@ -10,7 +10,7 @@
 #include "sim/simulator.h"
 #include "textutil/bounded.h"
 
-namespace navtest {
+namespace fmctest {
 
 // A look with no pages of its own: it draws the shared ones and routes their keys.
 class TestLook : public fmc::FMC {
@@ -108,7 +108,7 @@ class Installed {
     std::unique_ptr<sim::Simulator> simulator;
 };
 
-}  // namespace navtest
+}  // namespace fmctest
 
 #include <gtest/gtest.h>
 
@@ -120,7 +120,7 @@ class Installed {
 #include "sim/gps/gps_stand_in.h"
 #include "tests/support/system.h"
 
-namespace navtest {
+namespace fmctest {
 
 // Points the user's documents folder at a temporary folder named for the running test, made
 // empty but for kMarkerFile; when it goes, the user's folder is put back and the temporary one
@@ -229,4 +229,4 @@ inline sim::GpsPlanWaypoint waypoint(const sim::GpsStandIn& gps, const char* key
     return w;
 }
 
-}  // namespace navtest
+}  // namespace fmctest

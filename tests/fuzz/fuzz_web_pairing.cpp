@@ -10,8 +10,8 @@
 #include <string>
 #include <string_view>
 
-#include "cdu/web_address.h"
-#include "cdu/web_pairing.h"
+#include "cdu/web/web_address.h"
+#include "cdu/web/web_pairing.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "gauge/gauge_api.h"
-#include "tests/nav/nav_fixture.h"
+#include "tests/support/stand_in.h"
 
 namespace {
 
@@ -211,8 +211,8 @@ TEST(FrequencyEncodings, Bcd16AndBcd32) {
 }
 
 TEST(FrequencyEncodings, AdfKeyEventsByRange) {
-    navtest::Installed simulator;
-    ASSERT_TRUE(simulator.ok);
+    testsupport::InstalledSimulator simulator;
+    ASSERT_TRUE(simulator.ok());
     struct Case {
         double khz;
         uint32_t event;
@@ -240,8 +240,8 @@ TEST(FrequencyEncodings, AdfKeyEventsByRange) {
 }
 
 TEST(PresentPosition, ConvertsTheAircraftVariables) {
-    navtest::Installed simulator;
-    ASSERT_TRUE(simulator.ok);
+    testsupport::InstalledSimulator simulator;
+    ASSERT_TRUE(simulator.ok());
     simulator->setPosition(47.449, -122.309);
     nav::Position p{};
     nav::presentPosition(&p);

@@ -11,7 +11,7 @@
 
 #include "gauge/log.h"
 #include "serverlink/look_socket.h"
-#include "tests/link/link_support.h"
+#include "tests/serverlink/link_support.h"
 #include "tests/support/log_capture.h"
 #include "textutil/bounded.h"
 

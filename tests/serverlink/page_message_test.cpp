@@ -9,7 +9,7 @@
 #include "boeing/boeing_fmc.h"
 #include "serverlink/page_message.h"
 #include "serverlink/socket_manager.h"
-#include "tests/link/link_support.h"
+#include "tests/serverlink/link_support.h"
 #include "textutil/bounded.h"
 
 namespace {

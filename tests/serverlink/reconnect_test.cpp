@@ -8,12 +8,12 @@
 #include <optional>
 #include <string>
 
-#include "textutil/bounded.h"
 #include "gauge/log.h"
 #include "serverlink/look_socket.h"
-#include "tests/link/link_support.h"
+#include "tests/serverlink/link_support.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/process_resources.h"
+#include "textutil/bounded.h"
 
 namespace {
 

@@ -9,7 +9,7 @@ lib=$2
 status=0
 work=${TMPDIR:-/tmp}
 label=host
-. "$(dirname "$0")/common.sh"
+. "$(dirname "$0")/../support/integration.sh"
 native_lib=$(native_path "$lib")
 # A shared library that is not a gauge library.
 if [ -n "$windows" ]; then

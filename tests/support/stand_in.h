@@ -1,5 +1,6 @@
-// Test helpers shared by the FMC and look suites: the simulator stand-in installed in-process and a
-// GPS model whose number and text properties a test sets by name.
+// Test helpers shared by the suites that fly an FMC or the navigation library: the simulator
+// stand-in installed in-process and a GPS model whose number and text properties a test sets by
+// name.
 #pragma once
 
 #include <cstdint>
@@ -11,7 +12,7 @@
 #include "sim/gps_model.h"
 #include "sim/simulator.h"
 
-namespace fmctest {
+namespace testsupport {
 
 class FakeGpsModel : public sim::GpsModel {
   public:
@@ -97,4 +98,4 @@ class InstalledSimulator {
     bool installed = false;
 };
 
-}  // namespace fmctest
+}  // namespace testsupport

@@ -16,8 +16,8 @@
 
 #include "platform/net.h"
 #include "tests/cdu/cdu_program.h"
-#include "tests/cdu/hostile_clients.h"
-#include "tests/cdu/http_client.h"
+#include "tests/cdu/web/hostile_clients.h"
+#include "tests/cdu/web/http_client.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "platform/net.h"
-#include "tests/cdu/http_client.h"
+#include "tests/cdu/web/http_client.h"
 
 namespace cdutest {
 

@@ -11,14 +11,14 @@
 #include <thread>
 #include <vector>
 
-#include "cdu/web_assets.h"
-#include "cdu/web_pairing.h"
-#include "cdu/web_server.h"
-#include "cdu/web_setup.h"
+#include "cdu/web/web_assets.h"
+#include "cdu/web/web_pairing.h"
+#include "cdu/web/web_server.h"
+#include "cdu/web/web_setup.h"
 #include "platform/addresses.h"
 #include "platform/net.h"
-#include "tests/cdu/hostile_clients.h"
-#include "tests/cdu/http_client.h"
+#include "tests/cdu/web/hostile_clients.h"
+#include "tests/cdu/web/http_client.h"
 
 namespace {
 
