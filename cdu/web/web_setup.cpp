@@ -44,7 +44,7 @@ WebStart webStart(const std::string& host, uint16_t port, const std::vector<std:
     return start;
 }
 
-std::unique_ptr<WebServer> startWebCdu(const WebAddress& address, Look look,
+std::unique_ptr<WebServer> startWebCdu(const WebAddress& address, std::optional<Look> look,
                                        WebServer::KeySink sink, std::string& firstAddress) {
     std::string key;
     if (!isLoopbackHost(address.host)) {

@@ -23,7 +23,7 @@ WebStart webStart(const std::string& host, uint16_t port, const std::vector<std:
 
 // Starts the server on `address` and prints where to open it on standard error; null with the
 // reason printed when it cannot. `firstAddress` is the first printed address.
-std::unique_ptr<WebServer> startWebCdu(const WebAddress& address, Look look,
+std::unique_ptr<WebServer> startWebCdu(const WebAddress& address, std::optional<Look> look,
                                        WebServer::KeySink sink, std::string& firstAddress);
 
 }  // namespace cdu

@@ -19,6 +19,7 @@ const std::string kPage = "PAGE:MENU:::" + std::string(":#00FF00!<FMC") + ":#00F
                           ":#00FF00!:#00FF00!:#00FF00!:#FFFFFF!:#FFFFFF!:#FFFFFF!:#FFFFFF!" +
                           ":#FFFFFF!:#FFFFFF!:#FFFFFF!:#FFFFFF!:#FFFFFF!:#FFFFFF!:#FFFFFF!" +
                           ":#FFFFFF!";
+const std::string kBoeingPage = "PAGE:INIT/REF INDEX:1/1::<IDENT" + std::string(29, ':');
 
 TEST(CduProgram, DumpsPagesAndSendsCommandLineKeysAfterTheFirstPage) {
     CduProgram cdu({"--dump", "--once", "--exit-after", "60", "--key-pause", "10", "--keys",
@@ -57,7 +58,7 @@ TEST(CduProgram, DropsWordsTypedWhileNoGaugeIsConnectedAndSaysWhy) {
     }
     ASSERT_TRUE(noted()) << cdu.errorText();
     ASSERT_TRUE(cdu.connect());
-    ASSERT_TRUE(cdu.send(kPage + '\0'));
+    ASSERT_TRUE(cdu.send(kBoeingPage + '\0'));
     // The first key the gauge gets is the command line's, not one typed before it came.
     EXPECT_EQ(cdu.keys(1), std::string("btnB_lsk2\0", 10));
     cdu.hangUp();
@@ -75,39 +76,73 @@ TEST(CduProgram, EndsAfterItsTimeWithStandardInputClosed) {
     EXPECT_GE(std::chrono::steady_clock::now() - start, 1s);
 }
 
-// A gauge that went and came back gets no hint; one that stays away gets it once.
-TEST(CduProgram, HintsAtTheReconnectSettingWhenTheGaugeStaysAway) {
-    const std::string hint = "Reconnect=1 under";
-    auto hints = [&](const std::string& text) {
-        int n = 0;
-        for (std::size_t at = text.find(hint); at != std::string::npos;
-             at = text.find(hint, at + 1)) {
-            ++n;
-        }
-        return n;
-    };
+int count(const std::string& text, const std::string& part) {
+    int n = 0;
+    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) {
+        ++n;
+    }
+    return n;
+}
+
+// A gauge that went and came back gets no hint; one that stays away gets it once. A gauge that
+// came at once silences the start hint.
+TEST(CduProgram, SaysOnceWhatToCheckWhenTheGaugeStaysAway) {
+    const std::string gone = "the gauge closed its connection and has not come back";
     // Some 17 s of the test, and time to spare.
-    CduProgram cdu({"--dump", "--exit-after", "25"}, CduProgram::Input::Empty);
+    CduProgram cdu({"--dump", "--exit-after", "30"}, CduProgram::Input::Empty);
     ASSERT_TRUE(cdu.connect());
     ASSERT_TRUE(cdu.send(kPage + '\0'));
     cdu.hangUp();
     ASSERT_TRUE(cdu.connect());  // back within the wait
     ASSERT_TRUE(cdu.send(kPage + '\0'));
     std::this_thread::sleep_for(6s);
-    EXPECT_EQ(hints(cdu.errorText()), 0) << cdu.errorText();
+    EXPECT_EQ(count(cdu.errorText(), gone), 0) << cdu.errorText();
 
-    auto gone = std::chrono::steady_clock::now();
+    auto left = std::chrono::steady_clock::now();
     cdu.hangUp();
-    auto end = gone + 30s;
-    while (hints(cdu.errorText()) == 0 && std::chrono::steady_clock::now() < end) {
+    auto end = left + 30s;
+    while (count(cdu.errorText(), gone) == 0 && std::chrono::steady_clock::now() < end) {
         std::this_thread::sleep_for(50ms);
     }
-    EXPECT_GE(std::chrono::steady_clock::now() - gone, 5s);
-    std::this_thread::sleep_for(6s);  // shown once, not again every wait
+    EXPECT_GE(std::chrono::steady_clock::now() - left, 5s);
+    // Shown once, not again every wait; and no start hint: a gauge came in time. That wait
+    // ends 15 s after the start.
+    std::this_thread::sleep_for(6s);
     std::string errors = cdu.errorText();
-    EXPECT_EQ(hints(errors), 1) << errors;
-    EXPECT_NE(errors.find("HKEY_CURRENT_USER\\SOFTWARE\\Orrimel\\TaviskMobile\\1.0"),
-              std::string::npos);
+    EXPECT_EQ(count(errors, gone), 1) << errors;
+    EXPECT_NE(
+        errors.find("the simulator has\n  ended, or the aircraft with the gauge was unloaded"),
+        std::string::npos)
+        << errors;
+    EXPECT_EQ(count(errors, "no gauge has connected yet"), 0) << errors;
+}
+
+// No gauge since the start: after 15 s it says once what to check, the Reconnect setting
+// among it; a gauge that comes later still gets its keys.
+TEST(CduProgram, SaysOnceWhatToCheckWhenNoGaugeComesAfterTheStart) {
+    const std::string hint = "tavisk-cdu: no gauge has connected yet.";
+    const auto start = std::chrono::steady_clock::now();
+    CduProgram cdu({"--dump", "--once", "--exit-after", "60", "--keys", "A"},
+                   CduProgram::Input::Empty);
+    auto end = start + 40s;
+    while (count(cdu.errorText(), hint) == 0 && std::chrono::steady_clock::now() < end) {
+        std::this_thread::sleep_for(50ms);
+    }
+    EXPECT_GE(std::chrono::steady_clock::now() - start, 15s);
+    std::this_thread::sleep_for(2s);
+    std::string errors = cdu.errorText();
+    EXPECT_EQ(count(errors, hint), 1) << errors;
+    EXPECT_NE(
+        errors.find("Reconnect=1 under\n  HKEY_CURRENT_USER\\SOFTWARE\\Orrimel\\TaviskMobile\\1.0"),
+        std::string::npos)
+        << errors;
+    ASSERT_TRUE(cdu.connect());
+    ASSERT_TRUE(cdu.send(kPage + '\0'));
+    EXPECT_EQ(cdu.keys(1), std::string("btnA_A\0", 7));
+    cdu.hangUp();
+    cdu.finish();
+    EXPECT_EQ(cdu.status, 0);
+    EXPECT_EQ(count(cdu.errorText(), hint), 1);
 }
 
 TEST(CduProgram, RefusesWrongArgumentsSayingWhy) {

@@ -85,7 +85,7 @@ TEST(CduWebProgram, BeyondLoopbackPrintsPairingAddresses) {
         EXPECT_EQ(cdu.errorText().find("pair"), std::string::npos) << cdu.errorText();
     }
     // It ends when the test, as the gauge, hangs up.
-    CduProgram cdu({"--once", "--exit-after", "120", "--web", "0.0.0.0:0"},
+    CduProgram cdu({"--look", "airbus", "--once", "--exit-after", "120", "--web", "0.0.0.0:0"},
                    CduProgram::Input::Empty);
     ASSERT_TRUE(cdu.connect());
     // Loopback is among the machine's addresses: its line comes last.
