@@ -51,6 +51,8 @@
   const BAR = 1;
   const GAP = 0.1;
   const MARGIN = 2; // px around the unit
+  const RIM = 0.15;
+  const ROOMY = 56; // px: keys this large are no phone's
   // The keys' arrangements: all keys (digits beside the letters), or letters and digits on
   // one panel that its key switches, for windows where all cannot keep a finger's size.
   const PADS = {
@@ -194,9 +196,12 @@
         : Math.max(DISPLAY_WIDTH, layout.columns);
       const down = sideBySide ? Math.max(DISPLAY_HEIGHT + BAR, layout.rows)
         : DISPLAY_HEIGHT + BAR + GAP + layout.rows;
-      const k = Math.floor(100 * Math.min((width - 2 * MARGIN) / across,
-        (height - 2 * MARGIN) / down)) / 100;
-      const candidate = { pad: name, k, across, down, sideBySide };
+      const fit = (rim) => Math.floor(100 * Math.min((width - 2 * MARGIN) / (across + 2 * rim),
+        (height - 2 * MARGIN) / (down + 2 * rim))) / 100;
+      // Large keys leave room for a rim of bezel all round; on a phone the keys take it.
+      const rim = fit(RIM) >= ROOMY ? RIM : 0;
+      const k = fit(rim);
+      const candidate = { pad: name, k, across, down, sideBySide, rim };
       if (!best || k > best.k) {
         best = candidate;
       }
@@ -217,8 +222,9 @@
   const viewScreen = new URLSearchParams(location.search).get('view') === 'screen';
 
   function layOut() {
+    // The layout viewport: what the page may fill without scrolling.
     const width = document.documentElement.clientWidth;
-    const height = window.innerHeight;
+    const height = document.documentElement.clientHeight;
     const cdu = $('cdu');
     if (viewScreen) {
       // The screen alone: 6.36 keys wide (its margins included), 7 high.
@@ -233,21 +239,26 @@
     const changed = !arrangement || arrangement.pad !== wanted.pad;
     arrangement = wanted;
     const { k, across, down, sideBySide } = wanted;
+    // A rim of bezel where the window leaves room for it.
+    const rimX = Math.max(wanted.rim, width - 2 * MARGIN - across * k >= RIM * 2 * k ? RIM : 0);
+    const rimY = Math.max(wanted.rim, height - 2 * MARGIN - down * k >= RIM * 2 * k ? RIM : 0);
     document.documentElement.style.setProperty('--k', `${k}px`);
-    cdu.style.width = `${across * k}px`;
-    cdu.style.height = `${down * k}px`;
+    cdu.style.width = `${(across + 2 * rimX) * k}px`;
+    cdu.style.height = `${(down + 2 * rimY) * k}px`;
     const layout = PADS[wanted.pad];
     if (sideBySide) {
       const left = DISPLAY_HEIGHT + BAR;
-      const top = (down - left) / 2;
-      place($('display'), 0, top, DISPLAY_WIDTH, DISPLAY_HEIGHT, k);
-      place($('bar'), 0, top + DISPLAY_HEIGHT, DISPLAY_WIDTH, BAR, k);
-      place(pad, DISPLAY_WIDTH + GAP, (down - layout.rows) / 2, layout.columns, layout.rows, k);
-    } else {
-      place($('display'), (across - DISPLAY_WIDTH) / 2, 0, DISPLAY_WIDTH, DISPLAY_HEIGHT, k);
-      place($('bar'), 0, DISPLAY_HEIGHT, across, BAR, k);
-      place(pad, (across - layout.columns) / 2, DISPLAY_HEIGHT + BAR + GAP, layout.columns,
+      const top = rimY + (down - left) / 2;
+      place($('display'), rimX, top, DISPLAY_WIDTH, DISPLAY_HEIGHT, k);
+      place($('bar'), rimX, top + DISPLAY_HEIGHT, DISPLAY_WIDTH, BAR, k);
+      place(pad, rimX + DISPLAY_WIDTH + GAP, rimY + (down - layout.rows) / 2, layout.columns,
         layout.rows, k);
+    } else {
+      place($('display'), rimX + (across - DISPLAY_WIDTH) / 2, rimY, DISPLAY_WIDTH,
+        DISPLAY_HEIGHT, k);
+      place($('bar'), rimX, rimY + DISPLAY_HEIGHT, across, BAR, k);
+      place(pad, rimX + (across - layout.columns) / 2, rimY + DISPLAY_HEIGHT + BAR + GAP,
+        layout.columns, layout.rows, k);
     }
     if (changed) {
       buildPad();
@@ -746,6 +757,9 @@
     applySettings();
     layOut();
     window.addEventListener('resize', layOutSoon);
+    if (window.visualViewport) {
+      window.visualViewport.addEventListener('resize', layOutSoon);
+    }
     $('cdu').addEventListener('click', (e) => {
       const key = e.target.closest('button[data-key]');
       if (key) {

@@ -78,8 +78,8 @@ def check_view(got, name, finger):
     """The checks that hold for every view of one size; the smallest width and height of each
     kind of button."""
     if got["scrollWidth"] > got["width"] or got["scrollHeight"] > got["height"]:
-        raise Failure("%s: the page scrolls (%d x %d)" % (name, got["scrollWidth"],
-                                                          got["scrollHeight"]))
+        raise Failure("%s: the page scrolls (%d x %d; the CDU %s)" % (
+            name, got["scrollWidth"], got["scrollHeight"], got["cdu"]))
     cdu = got["cdu"]
     if cdu["left"] < -0.5 or cdu["top"] < -0.5 or cdu["right"] > got["width"] + 0.5 or \
             cdu["bottom"] > got["height"] + 0.5:
@@ -131,6 +131,8 @@ def measure_size(browser, stand_ins, unit, work, look, size):
     browser.wait_rows("the start page", lambda r: title(r) == unit["start"])
     wait_until("the look's keys", lambda: driver.execute_script(
         "return document.querySelectorAll('button[data-key]').length > 12;"))
+    # What the pilot sees: the page once it has drawn.
+    driver.execute_async_script("requestAnimationFrame(() => requestAnimationFrame(arguments[0]));")
     got = driver.execute_script(MEASURE)
     smallest = check_view(got, name, finger)
     words = {b["word"] for b in got["buttons"] if b["kind"] in ("key", "line key")}
