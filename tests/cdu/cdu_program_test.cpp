@@ -2,6 +2,10 @@
 // line and on standard input (which may be a pipe, empty or closed), and ends when told.
 #include <gtest/gtest.h>
 
+#ifndef _WIN32
+#include <signal.h>
+#endif
+
 #include <chrono>
 #include <string>
 #include <thread>
@@ -84,65 +88,57 @@ int count(const std::string& text, const std::string& part) {
     return n;
 }
 
-// A gauge that went and came back gets no hint; one that stays away gets it once. A gauge that
-// came at once silences the start hint.
-TEST(CduProgram, SaysOnceWhatToCheckWhenTheGaugeStaysAway) {
-    const std::string gone = "the gauge closed its connection and has not come back";
-    // Some 17 s of the test, and time to spare.
-    CduProgram cdu({"--dump", "--exit-after", "30"}, CduProgram::Input::Empty);
+// No gauge since the start: after 15 s it says once what to check, the Reconnect setting
+// among it. A gauge that went and came back gets no word; one that stays away gets it once,
+// 5 s after it went. (That a gauge in time silences the start hint is the hints' unit test.)
+TEST(CduProgram, SaysOnceWhatToCheckWhenNoGaugeComesOrItStaysAway) {
+    const std::string start = "tavisk-cdu: no gauge has connected yet.";
+    const std::string gone = "tavisk-cdu: the gauge closed its connection and has not come back";
+    const auto started = std::chrono::steady_clock::now();
+    // Some 32 s of the test, and time to spare.
+    CduProgram cdu({"--dump", "--exit-after", "45", "--keys", "A"}, CduProgram::Input::Empty);
+    auto waitFor = [&](const std::string& part) {
+        auto end = std::chrono::steady_clock::now() + 40s;
+        while (count(cdu.errorText(), part) == 0 && std::chrono::steady_clock::now() < end) {
+            std::this_thread::sleep_for(50ms);
+        }
+    };
+    waitFor(start);
+    EXPECT_GE(std::chrono::steady_clock::now() - started, 15s);
+    std::string errors = cdu.errorText();
+    EXPECT_EQ(count(errors, start), 1) << errors;
+    EXPECT_NE(errors.find("Reconnect=1 under\n  "
+                          "HKEY_CURRENT_USER\\SOFTWARE\\Orrimel\\TaviskMobile\\1.0"),
+              std::string::npos)
+        << errors;
+
+    // A gauge that comes late still gets its keys; gone and back within the wait: no word.
     ASSERT_TRUE(cdu.connect());
     ASSERT_TRUE(cdu.send(kPage + '\0'));
+    EXPECT_EQ(cdu.keys(1), std::string("btnA_A\0", 7));
     cdu.hangUp();
-    ASSERT_TRUE(cdu.connect());  // back within the wait
+    ASSERT_TRUE(cdu.connect());
     ASSERT_TRUE(cdu.send(kPage + '\0'));
     std::this_thread::sleep_for(6s);
     EXPECT_EQ(count(cdu.errorText(), gone), 0) << cdu.errorText();
 
     auto left = std::chrono::steady_clock::now();
     cdu.hangUp();
-    auto end = left + 30s;
-    while (count(cdu.errorText(), gone) == 0 && std::chrono::steady_clock::now() < end) {
-        std::this_thread::sleep_for(50ms);
-    }
+    waitFor(gone);
     EXPECT_GE(std::chrono::steady_clock::now() - left, 5s);
-    // Shown once, not again every wait; and no start hint: a gauge came in time. That wait
-    // ends 15 s after the start.
-    std::this_thread::sleep_for(6s);
-    std::string errors = cdu.errorText();
+    std::this_thread::sleep_for(6s);  // said once, not again every wait
+    errors = cdu.errorText();
     EXPECT_EQ(count(errors, gone), 1) << errors;
     EXPECT_NE(
         errors.find("the simulator has\n  ended, or the aircraft with the gauge was unloaded"),
         std::string::npos)
         << errors;
-    EXPECT_EQ(count(errors, "no gauge has connected yet"), 0) << errors;
-}
-
-// No gauge since the start: after 15 s it says once what to check, the Reconnect setting
-// among it; a gauge that comes later still gets its keys.
-TEST(CduProgram, SaysOnceWhatToCheckWhenNoGaugeComesAfterTheStart) {
-    const std::string hint = "tavisk-cdu: no gauge has connected yet.";
-    const auto start = std::chrono::steady_clock::now();
-    CduProgram cdu({"--dump", "--once", "--exit-after", "60", "--keys", "A"},
-                   CduProgram::Input::Empty);
-    auto end = start + 40s;
-    while (count(cdu.errorText(), hint) == 0 && std::chrono::steady_clock::now() < end) {
-        std::this_thread::sleep_for(50ms);
-    }
-    EXPECT_GE(std::chrono::steady_clock::now() - start, 15s);
-    std::this_thread::sleep_for(2s);
-    std::string errors = cdu.errorText();
-    EXPECT_EQ(count(errors, hint), 1) << errors;
-    EXPECT_NE(
-        errors.find("Reconnect=1 under\n  HKEY_CURRENT_USER\\SOFTWARE\\Orrimel\\TaviskMobile\\1.0"),
-        std::string::npos)
-        << errors;
-    ASSERT_TRUE(cdu.connect());
-    ASSERT_TRUE(cdu.send(kPage + '\0'));
-    EXPECT_EQ(cdu.keys(1), std::string("btnA_A\0", 7));
-    cdu.hangUp();
+    EXPECT_EQ(count(errors, start), 1) << errors;
+#ifndef _WIN32
+    ASSERT_EQ(::kill(static_cast<pid_t>(cdu.processId()), SIGINT), 0);  // no need to wait more
+#endif
     cdu.finish();
     EXPECT_EQ(cdu.status, 0);
-    EXPECT_EQ(count(cdu.errorText(), hint), 1);
 }
 
 TEST(CduProgram, RefusesWrongArgumentsSayingWhy) {

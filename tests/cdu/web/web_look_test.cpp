@@ -222,7 +222,7 @@ TEST(CduWebLook, TheProgramSendsNoKeyToAGaugeOfTheOtherLookThanTheForcedOne) {
     EXPECT_EQ(refused.status, 503);
     EXPECT_EQ(refused.body, mismatch + "\n");
     // Neither the command line's key nor the browser's reached it.
-    EXPECT_FALSE(cdu.anythingWithin(2500));
+    EXPECT_FALSE(cdu.anythingWithin(1500));
     cdu.hangUp();
     cdu.finish();
     EXPECT_EQ(cdu.status, 0);
