@@ -66,7 +66,8 @@ class WireRun {
   public:
     WireRun(const char* gaugeName, char lookLetter) : letter(lookLetter) {
         char error[512] = "";
-        library = platform::openLibrary(libraryCopy().c_str(), error, sizeof error);
+        copy = libraryCopy();
+        library = platform::openLibrary(copy.c_str(), error, sizeof error);
         if (library == nullptr) {
             problem = std::string("cannot load the gauge library: ") + error;
             return;
@@ -106,6 +107,8 @@ class WireRun {
         if (library != nullptr) {
             platform::closeLibrary(library);
         }
+        std::error_code ignored;
+        fs::remove(fs::u8path(copy), ignored);
     }
     WireRun(const WireRun&) = delete;
     WireRun& operator=(const WireRun&) = delete;
@@ -152,6 +155,7 @@ class WireRun {
     }
 
     char letter;
+    std::string copy;
     platform::LibraryHandle library = nullptr;
     sim::Simulator simulator;
     sim::GaugePanel panel{nullptr};
@@ -250,6 +254,7 @@ TEST_F(CruiseOverTheWire, AirbusInit) {
     };
     for (const CruiseCase& c : cases) {
         SCOPED_TRACE(c.name);
+        fs::remove_all(documents / "Prepar3D v3 Files");  // no file of an earlier case
         WireRun run("AirbusZADOveriz", 'A');
         ASSERT_EQ(run.error(), "");
         run.press({"INIT"});
@@ -314,6 +319,7 @@ TEST_F(CruiseOverTheWire, BoeingPerfInit) {
     };
     for (const CruiseCase& c : cases) {
         SCOPED_TRACE(c.name);
+        fs::remove_all(documents / "Prepar3D v3 Files");  // no file of an earlier case
         WireRun run("BoeingZADOveriz", 'B');
         ASSERT_EQ(run.error(), "");
         // RTE sub-page 2 lists the built-in plan once it is mirrored.
