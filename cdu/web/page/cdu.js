@@ -436,7 +436,9 @@
     $('banner-detail').textContent = reason ? reason[1] : '';
     draw(bannerShown ? EMPTY : lastPage);
     const s = state;
-    if (s.server === 'unreachable') {
+    if (s.server === 'connecting') {
+      showStatus('connecting', '');
+    } else if (s.server === 'unreachable') {
       showStatus('no connection to tavisk-cdu, trying again', 'error');
     } else if (s.server === 'unpaired' || s.server === 'stale') {
       showStatus(s.server === 'unpaired' ? 'not paired, checking again'

@@ -163,7 +163,7 @@ TEST(CduWebLook, AForcedLookNamesAGaugeOfTheOtherAndShowsNoneOfItsPages) {
 
 #ifndef _WIN32
 // The program: the keys of each gauge go with that gauge's look letter; a key pressed before
-// the gauge has told its look is not sent. (Ended by Ctrl-C, as a pilot ends it; under Wine the
+// any gauge has told a look is not sent. (Ended by Ctrl-C, as a pilot ends it; under Wine the
 // browser test switches between two gauges.)
 TEST(CduWebLook, TheProgramSendsEachGaugeTheKeysOfItsLook) {
     CduProgram cdu({"--dump", "--exit-after", "60", "--web", "0"}, CduProgram::Input::Empty);
@@ -173,13 +173,12 @@ TEST(CduWebLook, TheProgramSendsEachGaugeTheKeysOfItsLook) {
     EXPECT_NE(cdu.errorText().find(", the look of the gauge that connects\n"), std::string::npos)
         << cdu.errorText();
     EventStream browser(web);
+    EXPECT_EQ(cdutest::post(web, "A").status, 503);  // no gauge, no look: nothing to send it to
 
     ASSERT_TRUE(cdu.connect());
-    std::size_t at = browser.waitFor("data: connected");
-    ASSERT_NE(at, std::string::npos) << browser.received();
-    EXPECT_EQ(cdutest::post(web, "A").status, 503);  // no page yet: the look is not known
     ASSERT_TRUE(cdu.send(boeingPage("LEGS") + '\0'));
-    ASSERT_NE(browser.waitFor("\"text\":\"LEGS\"", at), std::string::npos) << browser.received();
+    std::size_t at = browser.waitFor("\"text\":\"LEGS\"");
+    ASSERT_NE(at, std::string::npos) << browser.received();
     EXPECT_EQ(cdutest::post(web, "legs").status, 204);
     EXPECT_EQ(cdutest::post(web, "A").status, 204);
     EXPECT_EQ(cdu.keys(2), std::string("btnB_legs\0btnB_A\0", 17));
