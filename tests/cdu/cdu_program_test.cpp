@@ -70,6 +70,31 @@ TEST(CduProgram, DropsWordsTypedWhileNoGaugeIsConnectedAndSaysWhy) {
     EXPECT_EQ(cdu.status, 0);
 }
 
+// Without a look, no word is a key before a gauge has told its look; the command line's keys
+// then go with the letter of the gauge's look.
+TEST(CduProgram, WithoutALookSendsTheKeysOfTheGaugesLook) {
+    CduProgram cdu({"--dump", "--once", "--exit-after", "60", "--keys", "lsk2 legs"},
+                   CduProgram::Input::Text, "legs\n");
+    auto noted = [&cdu] {
+        return cdu.errorText().find("tavisk-cdu: no gauge connected, key not sent: legs\n") !=
+               std::string::npos;
+    };
+    for (int i = 0; i < 2000 && !noted(); ++i) {
+        std::this_thread::sleep_for(10ms);
+    }
+    ASSERT_TRUE(noted()) << cdu.errorText();
+    EXPECT_NE(cdu.errorText().find("listening on 127.0.0.1:"), std::string::npos);
+    ASSERT_TRUE(cdu.connect());
+    ASSERT_TRUE(cdu.send(kBoeingPage + '\0'));
+    EXPECT_EQ(cdu.keys(2), std::string("btnB_lsk2\0btnB_legs\0", 20));
+    cdu.hangUp();
+    cdu.finish();
+    EXPECT_EQ(cdu.status, 0);
+    EXPECT_NE(cdu.errorText().find("tavisk-cdu: the gauge has the Boeing look\n"),
+              std::string::npos)
+        << cdu.errorText();
+}
+
 TEST(CduProgram, EndsAfterItsTimeWithStandardInputClosed) {
     auto start = std::chrono::steady_clock::now();
     CduProgram cdu({"--dump", "--exit-after", "1"}, CduProgram::Input::Closed);
