@@ -14,10 +14,13 @@
     qr.make();
     const count = qr.getModuleCount();
     const quiet = 4;
-    const scale = 8;
+    // Whole pixels per module, drawn as they are: a camera (or a decoder) sees sharp edges.
+    const scale = 6;
     const size = (count + 2 * quiet) * scale;
     canvas.width = size;
     canvas.height = size;
+    canvas.style.width = size + 'px';
+    canvas.style.height = size + 'px';
     const g = canvas.getContext('2d');
     g.fillStyle = '#ffffff';
     g.fillRect(0, 0, size, size);
