@@ -43,17 +43,6 @@ void GaugeDoor::refuse(std::size_t index, const char* why) {
 platform::SocketHandle GaugeDoor::wait(int timeoutMs, std::string& first) {
     const Clock::time_point end = Clock::now() + std::chrono::milliseconds(timeoutMs);
     for (;;) {
-        // The silent: asked once for the page, then given up.
-        const Clock::time_point now = Clock::now();
-        for (std::size_t i = waiting.size(); i-- > 0;) {
-            if (now - waiting[i].since >= kGiveUp) {
-                refuse(i, "it sent no page of the gauge");
-            } else if (!waiting[i].asked && now - waiting[i].since >= kAskAfter) {
-                static const char kRequest[] = "req_page";
-                platform::sendBytes(waiting[i].socket, kRequest, sizeof kRequest);
-                waiting[i].asked = true;
-            }
-        }
         std::vector<platform::SocketHandle> sockets{listener};
         for (const Waiting& w : waiting) {
             sockets.push_back(w.socket);
@@ -100,6 +89,17 @@ platform::SocketHandle GaugeDoor::wait(int timeoutMs, std::string& first) {
                     }
                     waiting.push_back({connection, {}, Clock::now(), false});
                 }
+            }
+        }
+        // The silent, once what they sent is read: asked once for the page, then given up.
+        const Clock::time_point now = Clock::now();
+        for (std::size_t i = waiting.size(); i-- > 0;) {
+            if (now - waiting[i].since >= kGiveUp) {
+                refuse(i, "it sent no page of the gauge");
+            } else if (!waiting[i].asked && now - waiting[i].since >= kAskAfter) {
+                static const char kRequest[] = "req_page";
+                platform::sendBytes(waiting[i].socket, kRequest, sizeof kRequest);
+                waiting[i].asked = true;
             }
         }
         if (Clock::now() >= end) {
