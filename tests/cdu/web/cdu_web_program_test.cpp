@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "cdu/web/pairing_key.h"
+#include "platform/addresses.h"
 #include "platform/net.h"
 #include "tests/cdu/cdu_program.h"
 #include "tests/cdu/web/hostile_clients.h"
@@ -315,6 +316,18 @@ TEST(CduWebProgram, PairsATabletOnceAndKeepsItPairedAcrossARestart) {
         EXPECT_NE(next, code);
         // This computer's own browser needs no pairing.
         EXPECT_EQ(cdutest::post(cdu.web, "B").status, 204);
+        // A tablet may name the computer by its host name too; not by any other name.
+        const std::string name = platform::ownHostName();
+        ASSERT_FALSE(name.empty());
+        for (const std::string& host : {name, name + ".local", std::string("evil.example")}) {
+            EXPECT_EQ(
+                cdutest::httpRequest(cdu.web, "GET", "/status",
+                                     {{"Host", host + ":3002"}, {"Cookie", cookie}}, "",
+                                     net.from(0))
+                    .body,
+                host == "evil.example" ? "not from this address\n" : "{\"pairing\":\"paired\"}")
+                << host;
+        }
         EXPECT_EQ(cdu.end(), 0);
     }
 #ifndef _WIN32
