@@ -742,9 +742,9 @@ void WebServer::State::accept(const std::shared_ptr<State>& self) {
 
 // Whether a new connection gets a place. Until it shows the key, a connection of the network
 // counts against its address's budget and the cap of all such connections; at the cap, an
-// address that holds fewer of them than another takes the oldest place of the one holding
-// most, so that a few addresses cannot crowd out a browser of another. This computer has a
-// cap of its own.
+// address that holds fewer of them than another takes the oldest place of those holding most,
+// so that no number of addresses can crowd out a browser of another. This computer has a cap
+// of its own.
 bool WebServer::State::admit(const std::string& peer, bool loopbackPeer) {
     if (sessions.size() >= kSessionsPerCap * options.maxConnections) {
         return false;
@@ -760,16 +760,22 @@ bool WebServer::State::admit(const std::string& peer, bool loopbackPeer) {
     if (unkeyed < options.maxConnections) {
         return true;
     }
-    auto most = std::max_element(unkeyedFrom.begin(), unkeyedFrom.end(),
-                                 [](const auto& a, const auto& b) { return a.second < b.second; });
-    if (most == unkeyedFrom.end() || most->second <= held + 1) {
+    std::size_t most = 0;
+    for (const auto& [address, count] : unkeyedFrom) {
+        most = std::max(most, count);
+    }
+    if (most <= held) {
         return false;
     }
+    // The oldest place among the addresses that hold most: a browser that has just connected
+    // keeps its place until its request shows the key.
     WebSession* oldest = nullptr;
     for (WebSession* s : sessions) {
-        if (s->withoutKey() && s->address() == most->first &&
-            (oldest == nullptr || s->acceptedAt() < oldest->acceptedAt())) {
-            oldest = s;
+        if (s->withoutKey() && (oldest == nullptr || s->acceptedAt() < oldest->acceptedAt())) {
+            auto from = unkeyedFrom.find(s->address());
+            if (from != unkeyedFrom.end() && from->second == most) {
+                oldest = s;
+            }
         }
     }
     if (oldest == nullptr) {

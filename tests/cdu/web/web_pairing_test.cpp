@@ -731,62 +731,60 @@ TEST(CduWebPairingNetwork, ForgettingCutsEveryPairedBrowserOffAtOnce) {
     EXPECT_EQ(web.from(0, "POST", "/key", {{"Cookie", fresh}}, "A").status, 204);
 }
 
-// Strangers of the network hold every place they can and reopen each one that is cut; a paired
-// browser of another address, and this computer, are served all the same.
+// Strangers of the network hold every place they can; a paired browser of another address,
+// and this computer, are served all the same.
 TEST(CduWebPairingNetwork, StrangersCannotCrowdOutAPairedBrowser) {
     const TestNetwork net = TestNetwork::get();
     NEEDS_TEST_NETWORK(net);
-    cdu::WebOptions options;
-    options.maxConnections = 24;
-    options.maxPerAddress = 6;
-    options.deadline = 60s;
-    NetworkCdu web(net, options);
-    ASSERT_TRUE(web.started);
-    const std::string cookie = web.pair(0, web.consoleCode());
-    ASSERT_FALSE(cookie.empty());
-    auto served = [&] {
-        return web.from(0, "POST", "/key", {{"Cookie", cookie}}, "A").status == 204 &&
-               web.from(0, "GET", "/", {{"Cookie", cookie}}).status == 200 &&
-               web.local("GET", "/").status == 200;
+    struct Case {
+        const char* what;
+        std::size_t firstMachine, machines;  // others[first ...] hold ...
+        int each;                            // ... this many connections each
+        int held;                            // of which this many stay
     };
-    std::vector<std::unique_ptr<cdutest::RawConnection>> held;
-    auto hold = [&](std::size_t machine) {
-        auto c = std::make_unique<cdutest::RawConnection>(web.port(), net.from(machine));
-        if (!c->connected) {
-            return false;
-        }
-        // Refused ones are answered and closed at once; held ones hear nothing.
-        bool kept = !c->readableWithin(150);
-        if (kept) {
-            held.push_back(std::move(c));
-        }
-        return kept;
+    // A cap of 24 connections without the key, 6 from any one address.
+    const Case cases[] = {
+        {"one address, past its budget", 1, 1, 10, 6},
+        {"six addresses, past the cap", 1, 6, 6, 24},
+        {"30 addresses, one place each", 1, 30, 1, 24},
     };
-    // One address: its budget, then no more.
-    int kept = 0;
-    for (int i = 0; i < 10; ++i) {
-        kept += hold(1);
-    }
-    EXPECT_EQ(kept, 6);
-    EXPECT_TRUE(served());
-    // Several addresses fill the cap of connections without a key.
-    for (std::size_t machine = 2; machine < 8; ++machine) {
-        for (int i = 0; i < 6; ++i) {
-            hold(machine);
+    for (const Case& c : cases) {
+        cdu::WebOptions options;
+        options.maxConnections = 24;
+        options.maxPerAddress = 6;
+        options.deadline = 60s;
+        NetworkCdu web(net, options);
+        ASSERT_TRUE(web.started);
+        const std::string cookie = web.pair(0, web.consoleCode());
+        ASSERT_FALSE(cookie.empty());
+        std::vector<std::unique_ptr<cdutest::RawConnection>> held;
+        for (std::size_t m = c.firstMachine; m < c.firstMachine + c.machines; ++m) {
+            for (int i = 0; i < c.each; ++i) {
+                auto connection = std::make_unique<cdutest::RawConnection>(web.port(), net.from(m));
+                ASSERT_TRUE(connection->connected);
+                held.push_back(std::move(connection));
+            }
         }
+        // Refused or displaced ones are answered or closed at once; the others hear nothing.
+        int open = 0;
+        for (auto& connection : held) {
+            open += connection->readableWithin(100) ? 0 : 1;
+        }
+        EXPECT_EQ(open, c.held) << c.what;
+        // The paired browser, with its page, its keys and its screen, and this computer.
+        EXPECT_EQ(web.from(0, "GET", "/", {{"Cookie", cookie}}).status, 200) << c.what;
+        EXPECT_EQ(web.from(0, "POST", "/key", {{"Cookie", cookie}}, "A").status, 204) << c.what;
+        EventStream stream(web.port(), {{"Host", web.host()}, {"Cookie", cookie}}, net.from(0));
+        EXPECT_NE(stream.waitFor("event: gauge"), std::string::npos) << c.what;
+        EXPECT_EQ(web.local("GET", "/").status, 200) << c.what;
+        // At the cap the first of them took the place of a stranger, and once it showed the key
+        // it no longer counted, which left room for the others; under the cap none did.
+        int stillOpen = 0;
+        for (auto& connection : held) {
+            stillOpen += connection->readableWithin(0) ? 0 : 1;
+        }
+        EXPECT_EQ(stillOpen, c.held == 24 ? 23 : c.held) << c.what;
     }
-    // A new stranger still gets in, in place of one of those holding most ...
-    EXPECT_TRUE(hold(9));
-    // ... and so does the paired browser, with its page, its keys and its screen.
-    EXPECT_TRUE(served());
-    EventStream stream(web.port(), {{"Host", web.host()}, {"Cookie", cookie}}, net.from(0));
-    EXPECT_NE(stream.waitFor("event: gauge"), std::string::npos);
-    // Places of strangers that were taken over are closed.
-    int closed = 0;
-    for (auto& c : held) {
-        closed += c->readableWithin(0) ? 1 : 0;
-    }
-    EXPECT_GE(closed, 1);
 }
 
 }  // namespace
