@@ -231,7 +231,6 @@ class WebSession : public std::enable_shared_from_this<WebSession> {
     const std::string& address() const { return peer; }
     bool fromLoopback() const { return loopbackPeer; }
     bool withoutKey() const { return counted; }
-    bool streaming() const { return isStream; }
     std::chrono::system_clock::time_point connectedSince() const { return since; }
     std::chrono::steady_clock::time_point acceptedAt() const { return accepted; }
 
