@@ -23,6 +23,7 @@ struct Options {
     bool colours = true;
     bool once = false;
     bool web = false;
+    bool forgetTablets = false;
     WebAddress webAddress;
 };
 

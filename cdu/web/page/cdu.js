@@ -401,15 +401,19 @@
       return [NO_SERVER, 'tavisk-cdu cannot be reached. Start it again on the computer with the '
         + 'simulator; this page keeps trying.'];
     }
+    // Where the computer that runs tavisk-cdu shows the pairing addresses as codes to scan.
+    const pairingPage = `http://127.0.0.1:${location.port || 80}/pair`;
     if (s.server === 'unpaired') {
       return ['This browser is not paired: open the pairing address that tavisk-cdu shows',
-        'tavisk-cdu prints it when it starts. This page checks again by itself every few '
-        + 'seconds.'];
+        `On the computer that runs tavisk-cdu, open ${pairingPage} and scan a code with this `
+        + 'device, or type the pairing address tavisk-cdu prints. This page checks again by '
+        + 'itself every few seconds.'];
     }
     if (s.server === 'stale') {
-      return ['PAIRING NO LONGER VALID', 'tavisk-cdu has a new pairing key, so this browser\'s '
-        + 'pairing has ended. Open the pairing address that tavisk-cdu shows now to pair it '
-        + 'again; this page checks by itself every few seconds.'];
+      return ['PAIRING NO LONGER VALID', 'tavisk-cdu has a new pairing key (all tablets were '
+        + `forgotten), so this browser's pairing has ended. Open ${pairingPage} on the computer `
+        + 'that runs tavisk-cdu and scan a new code to pair it again; this page checks by '
+        + 'itself every few seconds.'];
     }
     if (s.looks.mismatch) {
       return [s.looks.mismatch, 'Start tavisk-cdu without --look (it then takes the look of the '
@@ -542,13 +546,14 @@
         });
         if (!answer.ok) {
           const reason = (await answer.text()).trim();
-          if (answer.status === 401 || answer.status === 403) {
-            showStatus('not paired: key not sent', 'error');
+          if (answer.status === 401 || (answer.status === 403 && /pairing key/.test(reason))) {
+            showStatus(answer.status === 401 ? 'not paired: key not sent'
+              : 'pairing no longer valid: key not sent', 'error');
             if (events) {
               events.close();
               events = null;
+              check();
             }
-            check();
           } else if (answer.status === 503 && /gauge is not connected/.test(reason)) {
             showStatus(`${state.looks.hadGauge ? NO_GAUGE : WAITING}: key not sent`, 'error');
           } else if (answer.status === 503 && /^The aircraft has/.test(reason)) {
