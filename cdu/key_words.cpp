@@ -54,6 +54,10 @@ bool parseTypedKey(Look look, std::string_view typed, std::string& word, std::st
     return false;
 }
 
+std::string printableWord(std::string_view typed) {
+    return printable(typed);
+}
+
 std::vector<std::string> words(const std::string& line) {
     std::vector<std::string> out;
     std::size_t i = 0;

@@ -15,6 +15,9 @@ namespace cdu {
 // and cut short).
 bool parseTypedKey(Look look, std::string_view typed, std::string& word, std::string& error);
 
+// A typed word as the notes show it: printable, cut short.
+std::string printableWord(std::string_view typed);
+
 // The words of a typed line, split at spaces and tabs (a CR is a space).
 std::vector<std::string> words(const std::string& line);
 

@@ -11,6 +11,7 @@
 #include <iostream>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <system_error>
 #include <thread>
@@ -18,10 +19,11 @@
 #include <vector>
 
 #include "cdu/gauge_door.h"
+#include "cdu/gauge_hints.h"
 #include "cdu/key_words.h"
+#include "cdu/look_choice.h"
 #include "cdu/options.h"
 #include "cdu/page_view.h"
-#include "cdu/reconnect_hint.h"
 #include "cdu/terminal/terminal_view.h"
 #include "cdu/web/pairing_key.h"
 #include "cdu/web/web_server.h"
@@ -55,6 +57,7 @@ std::string listenErrorText(int code) {
 
 // State of the stdin reader, the receiver and the main loop.
 struct Shared {
+    explicit Shared(std::optional<cdu::Look> forced) : looks(forced) {}
     std::mutex m;
     std::condition_variable wake;
     std::deque<std::string> typed;
@@ -63,31 +66,51 @@ struct Shared {
     bool closed = false;  // the gauge's connection ended
     bool gaugeOnline = false;
     int pages = 0;  // messages on the current connection
+    cdu::LookChoice looks;
+
+    // Keys may go to the connected gauge: a forced look takes them from the connection on (as
+    // the gauge's first page comes), a look taken from the gauge once that page has told it;
+    // never to a gauge of the other look.
+    bool keysGo() const {
+        return gaugeOnline && looks.keys() && !looks.mismatch() &&
+               (looks.forced() || looks.gauge());
+    }
 };
 
 // Reads key words until the input ends: a word that is no key of the look, or one typed while
 // no gauge is connected, is dropped with a note. A closed or redirected input just stops the
 // reader; only Ctrl-D on a terminal ends the program.
-void readInput(std::shared_ptr<Shared> shared, cdu::TerminalView* display, cdu::Look look,
-               bool terminal) {
+void readInput(std::shared_ptr<Shared> shared, cdu::TerminalView* display, bool terminal) {
     std::string line;
     while (std::getline(std::cin, line)) {
         for (const std::string& typed : cdu::words(line)) {
+            std::optional<cdu::Look> look;
+            {
+                std::lock_guard<std::mutex> lock(shared->m);
+                look = shared->looks.keys();
+            }
+            if (!look) {
+                display->note("no gauge connected, key not sent: " + cdu::printableWord(typed));
+                continue;
+            }
             std::string word, error;
-            if (!cdu::parseTypedKey(look, typed, word, error)) {
+            if (!cdu::parseTypedKey(*look, typed, word, error)) {
                 display->note(error);
                 continue;
             }
-            bool online;
+            std::string refusal;
             {
                 std::lock_guard<std::mutex> lock(shared->m);
-                online = shared->gaugeOnline;
-                if (online) {
+                if (shared->keysGo() && shared->looks.keys() == look) {
                     shared->typed.push_back(word);
                     shared->wake.notify_all();
+                } else if (shared->looks.mismatch()) {
+                    refusal = shared->looks.mismatchText() + ": key not sent: " + word;
+                } else {
+                    refusal = "no gauge connected, key not sent: " + word;
                 }
             }
-            display->note(online ? "" : "no gauge connected, key not sent: " + word);
+            display->note(refusal);
         }
     }
     std::lock_guard<std::mutex> lock(shared->m);
@@ -106,17 +129,42 @@ struct Faces {
         }
         terminal.show(message);
     }
+    // The browsers take the look from the pages themselves; the terminal is told.
+    void looks(const cdu::LookChoice& looks) {
+        const std::string mismatch = looks.mismatchText();
+        if (!mismatch.empty()) {
+            std::fprintf(stderr,
+                         "tavisk-cdu: %s: its pages are not shown and no key goes to it (without "
+                         "--look tavisk-cdu takes the look of the gauge)\n",
+                         mismatch.c_str());
+        } else if (looks.gauge()) {
+            std::fprintf(stderr, "tavisk-cdu: the gauge has the %s look\n",
+                         cdu::lookTitle(*looks.gauge()));
+        }
+        terminal.looks(looks.keys(), mismatch);
+    }
 };
 
 // Collects the NUL-terminated messages of one connection until it ends; `pending` holds the
-// bytes the gauge's door read of it.
+// bytes the gauge's door read of it. The first page tells the gauge's look.
 void receive(platform::SocketHandle connection, Shared& shared, Faces& faces, std::string pending) {
     char buffer[4096];
     for (;;) {
         std::size_t nul;
         while ((nul = pending.find('\0')) != std::string::npos) {
-            faces.show(pending.substr(0, nul));
+            const std::string message = pending.substr(0, nul);
             pending.erase(0, nul + 1);
+            std::optional<cdu::LookChoice> changed;
+            {
+                std::lock_guard<std::mutex> lock(shared.m);
+                if (shared.looks.page(message)) {
+                    changed = shared.looks;
+                }
+            }
+            if (changed) {
+                faces.looks(*changed);
+            }
+            faces.show(message);
             std::lock_guard<std::mutex> lock(shared.m);
             ++shared.pages;
             shared.wake.notify_all();
@@ -171,10 +219,12 @@ int main(int argc, char** argv) {
         platform::netCleanup();
         return 1;
     }
-    std::fprintf(stderr, "tavisk-cdu: listening on 127.0.0.1:%u, %s look\n", port,
-                 options.look == cdu::Look::Airbus ? "airbus" : "boeing");
+    std::fprintf(stderr, "tavisk-cdu: listening on 127.0.0.1:%u, %s\n", port,
+                 !options.look                        ? "the look of the gauge that connects"
+                 : *options.look == cdu::Look::Airbus ? "airbus look"
+                                                      : "boeing look");
 
-    auto shared = std::make_shared<Shared>();
+    auto shared = std::make_shared<Shared>(options.look);
     std::unique_ptr<cdu::WebServer> web;
     std::string webUrl;
     if (options.web) {
@@ -182,7 +232,13 @@ int main(int argc, char** argv) {
             options.webAddress, options.look,
             [shared](const std::string& word) {
                 std::lock_guard<std::mutex> lock(shared->m);
-                if (!shared->gaugeOnline) {
+                if (shared->gaugeOnline &&
+                    (shared->looks.mismatch() ||
+                     (shared->looks.keys() && !cdu::isKeyWord(*shared->looks.keys(), word)))) {
+                    // The page checked the word against a look the gauge no longer has.
+                    return cdu::KeyResult::OtherLook;
+                }
+                if (!shared->keysGo()) {
                     return cdu::KeyResult::NoGauge;
                 }
                 if (shared->typed.size() >= kMaxWaitingKeys) {
@@ -203,12 +259,13 @@ int main(int argc, char** argv) {
     bool interactive = platform::stdinIsTerminal();
     bool colourTerminal = platform::enableTerminalColours();
     cdu::TerminalView display(options.look, options.dump, options.colours, colourTerminal, webUrl);
+    display.start();
     Faces faces{display, web.get()};
     // With the web CDU the browsers are the keyboard: the end of the input ends nothing, only
     // Ctrl-C, closing the console or --exit-after do.
     platform::installStopHandler();
     // Detached: a read that never returns must not keep the program alive.
-    std::thread(readInput, shared, &display, options.look, interactive && !options.web).detach();
+    std::thread(readInput, shared, &display, interactive && !options.web).detach();
 
     const Clock::time_point start = Clock::now();
     auto deadlinePassed = [&] {
@@ -221,19 +278,19 @@ int main(int argc, char** argv) {
     };
 
     std::size_t nextKey = 0;
-    cdu::ReconnectHint hint;
+    cdu::GaugeHints hints(start);
     cdu::GaugeDoor door(listener);
     while (!finished()) {
         std::string firstBytes;
         platform::SocketHandle connection = door.wait(50, firstBytes);
         if (connection == platform::kInvalidSocket) {
-            if (hint.due(Clock::now())) {
-                std::fprintf(stderr, "%s\n", cdu::kReconnectHint);
+            if (const char* hint = hints.due(Clock::now())) {
+                std::fprintf(stderr, "%s\n", hint);
             }
             continue;
         }
         std::fprintf(stderr, "tavisk-cdu: gauge connected\n");
-        hint.gaugeConnected();
+        hints.gaugeConnected();
         {
             std::lock_guard<std::mutex> lock(shared->m);
             shared->closed = false;
@@ -260,16 +317,19 @@ int main(int argc, char** argv) {
             }
             std::deque<std::string> typed;
             typed.swap(shared->typed);
-            // Keys go after the first page: before it the gauge has no FMC to take them.
+            // Keys go after the first page: before it the gauge has no FMC to take them, and
+            // without --look its look is not known.
+            const bool keysGo = shared->keysGo();
+            const cdu::Look look = shared->looks.keys().value_or(cdu::Look::Airbus);
             bool keysDue =
-                nextKey < options.keys.size() && Clock::now() >= nextKeyAt &&
+                keysGo && nextKey < options.keys.size() && Clock::now() >= nextKeyAt &&
                 (shared->pages > 0 || Clock::now() - connectedAt > std::chrono::seconds(2));
             lock.unlock();
             for (const std::string& word : typed) {
-                sendWord(connection, options.look, word);
+                sendWord(connection, look, word);
             }
             if (keysDue) {
-                sendWord(connection, options.look, options.keys[nextKey++]);
+                sendWord(connection, look, options.keys[nextKey++]);
                 nextKeyAt = Clock::now() + std::chrono::milliseconds(options.keyPauseMs);
             }
             lock.lock();
@@ -278,7 +338,12 @@ int main(int argc, char** argv) {
         shared->gaugeOnline = false;
         // Keys not sent yet were meant for this gauge, not the next one.
         shared->typed.clear();
+        const bool hadLook = shared->looks.gaugeGone();
+        const std::optional<cdu::Look> keysLook = shared->looks.keys();
         lock.unlock();
+        if (hadLook) {
+            display.looks(keysLook, "");
+        }
         if (web) {
             web->gaugeConnected(false);
         }
@@ -290,7 +355,7 @@ int main(int argc, char** argv) {
         }
         if (gaugeClosed) {
             std::fprintf(stderr, "tavisk-cdu: gauge disconnected, waiting for it again\n");
-            hint.gaugeGone(Clock::now());
+            hints.gaugeGone(Clock::now());
             display.link(false);
         }
     }

@@ -25,6 +25,8 @@ void usage(std::FILE* out) {
         "  Listens on 127.0.0.1 for the gauge, shows its pages and sends the key words typed\n"
         "  on standard input (several per line, letters in any case; req_page asks for the\n"
         "  page again). Words typed while no gauge is connected are dropped.\n"
+        "  --look       the CDU's look; without it, the look of the gauge that connects\n"
+        "               (a gauge of the other look later switches it)\n"
         "  --keys       key words sent once the gauge's first page has arrived\n"
         "  --key-pause  pause between those keys, milliseconds (default 100)\n"
         "  --dump       print every raw message received, one per line, instead of the screen\n"

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -13,7 +14,8 @@ namespace cdu {
 
 struct Options {
     uint16_t port = 3001;
-    Look look = Look::Airbus;
+    // Forced by --look; without it, the look of the gauge that connects.
+    std::optional<Look> look;
     std::vector<std::string> keys;
     bool dump = false;
     double exitAfter = -1.0;

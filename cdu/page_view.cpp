@@ -148,6 +148,20 @@ bool parsePage(std::string_view message, Look look, PageView& out) {
     return look == Look::Airbus ? parseAirbus(message, out) : parseBoeing(message, out);
 }
 
+std::optional<Look> pageLook(std::string_view message) {
+    PageView ignored;
+    for (Look look : {Look::Airbus, Look::Boeing}) {
+        if (parsePage(message, look, ignored)) {
+            return look;
+        }
+    }
+    return std::nullopt;
+}
+
+const char* lookTitle(Look look) {
+    return look == Look::Airbus ? "Airbus" : "Boeing";
+}
+
 std::string keyMessage(Look look, std::string_view word) {
     if (word == "req_page") {
         return std::string(word);

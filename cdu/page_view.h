@@ -1,6 +1,7 @@
 // What both faces of tavisk-cdu read of a page message (its fields) and write as keys.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -27,6 +28,15 @@ struct PageView {
 
 // False when the text is not a page message of the look.
 bool parsePage(std::string_view message, Look look, PageView& out);
+
+// The look whose page message this is, or none for a text that is a page of neither. An Airbus
+// message ends in 24 cells each opened by its colour (":#RRGGBB!"), which no Boeing page
+// writes; a Boeing message has no colours and its page number ("n/m") after the title, which
+// an Airbus scratchpad may hold too: the colours are looked for first.
+std::optional<Look> pageLook(std::string_view message);
+
+// "Airbus" or "Boeing".
+const char* lookTitle(Look look);
 
 // The key message text for a key word, without its NUL: "btn", look letter, '_', word;
 // "req_page" stays as it is.

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The main job: builds if needed, then runs the CDU server stand-in in this terminal and the
 # simulator stand-in with the gauge library behind it. Type key words at the CDU prompt, or
-# use the web CDU it serves at http://127.0.0.1:3002/.
+# use the web CDU it serves at http://127.0.0.1:3002/. The look names the gauge the simulated
+# aircraft has (Airbus unless told); tavisk-cdu takes its look from that gauge.
 #   scripts/run.sh [airbus|boeing] [extra tavisk-sim options...]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -56,7 +57,7 @@ echo "Simulator stand-in running (log: $log). Type key words (MENU, INIT, DATA, 
 web="${TAVISK_WEB:-127.0.0.1:3002}"
 echo "Web CDU: open the address tavisk-cdu prints in a browser (mouse, touch or keyboard)." >&2
 status=0
-"$bin/tavisk-cdu" --port 3001 --look "$look" --web "$web" || status=$?
+"$bin/tavisk-cdu" --port 3001 --web "$web" || status=$?
 if [ "$status" -ne 0 ]; then
     echo "run.sh: tavisk-cdu ended with status $status (its reason is above)" >&2
     exit "$status"

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Takes the README's pictures of the web CDU: each look's flight plan page (Airbus F-PLN,
-# Boeing LEGS) and its KSEA airport page, in Chromium with the stand-ins flying the built-in
-# plan, into docs/screenshots/. Needs port 3001 free (stop scripts/run.sh first).
+# Boeing LEGS) and its KSEA airport page, its position page at night, and a phone and a tablet
+# held sideways, in Chromium with the stand-ins flying the built-in plan, into
+# docs/screenshots/. Needs port 3001 free (stop scripts/run.sh first).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 

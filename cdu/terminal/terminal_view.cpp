@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "cdu/screen_grid.h"
 
@@ -66,7 +67,56 @@ std::string renderScreen(const PageView& page, Look look, bool colours) {
     return screen + border;
 }
 
-TerminalView::TerminalView(Look look, bool dump, bool colours, bool terminal, std::string webUrl)
+std::string renderText(const std::string& text) {
+    const std::string border = std::string(1, '+').append(kGridColumns, '-').append("+\n");
+    std::vector<std::string> lines;
+    std::string line;
+    std::size_t at = 0;
+    while (at < text.size()) {
+        std::size_t end = text.find(' ', at);
+        std::string word = text.substr(at, end == std::string::npos ? end : end - at);
+        at = end == std::string::npos ? text.size() : end + 1;
+        while (word.size() > static_cast<std::size_t>(kGridColumns)) {
+            if (!line.empty()) {
+                lines.push_back(line);
+                line.clear();
+            }
+            lines.push_back(word.substr(0, kGridColumns));
+            word.erase(0, kGridColumns);
+        }
+        if (word.empty()) {
+            continue;
+        }
+        if (!line.empty() &&
+            line.size() + 1 + word.size() > static_cast<std::size_t>(kGridColumns)) {
+            lines.push_back(line);
+            line.clear();
+        }
+        line += (line.empty() ? "" : " ") + word;
+    }
+    if (!line.empty()) {
+        lines.push_back(line);
+    }
+    std::string screen = border;
+    for (int r = 0; r < kGridRows; ++r) {
+        // The text in the middle rows, as a screen shows a message.
+        const int first = (kGridRows - static_cast<int>(lines.size())) / 2;
+        std::string shown;
+        if (r >= first && r - first < static_cast<int>(lines.size())) {
+            shown = lines[static_cast<std::size_t>(r - first)];
+        }
+        screen += '|';
+        for (char c : shown) {
+            screen += glyph(c);
+        }
+        screen.append(static_cast<std::size_t>(kGridColumns) - shown.size(), ' ');
+        screen += "|\n";
+    }
+    return screen + border;
+}
+
+TerminalView::TerminalView(std::optional<Look> look, bool dump, bool colours, bool terminal,
+                           std::string webUrl)
     : look(look),
       dump(dump),
       colours(colours && terminal),
@@ -86,9 +136,11 @@ void TerminalView::show(const std::string& message) {
         std::fputc('\n', stdout);
     } else {
         PageView page;
-        if (parsePage(message, look, page)) {
-            screen = renderScreen(page, look, colours);
+        if (look && mismatch.empty() && parsePage(message, *look, page)) {
+            screen = renderScreen(page, *look, colours);
             draw();
+        } else if (!mismatch.empty()) {
+            // The mismatch stays on the screen; its pages are no pages of this look.
         } else {
             std::fprintf(stdout, "(not a page of this look) %s\n", message.c_str());
         }
@@ -109,9 +161,29 @@ void TerminalView::note(const std::string& text) {
     }
 }
 
+void TerminalView::start() {
+    if (clear && !dump) {
+        note("WAITING FOR THE SIMULATOR: no gauge has connected yet");
+    }
+}
+
 void TerminalView::link(bool up) {
     if (clear && !dump) {
         note(up ? "" : "NO LINK TO THE SIMULATOR: waiting for the gauge");
+    }
+}
+
+void TerminalView::looks(std::optional<Look> keys, const std::string& text) {
+    std::lock_guard<std::mutex> lock(m);
+    look = keys;
+    if (text == mismatch) {
+        return;
+    }
+    mismatch = text;
+    screen = mismatch.empty() ? std::string() : renderText(mismatch);
+    if (clear && !dump) {
+        draw();
+        std::fflush(stdout);
     }
 }
 
@@ -121,11 +193,12 @@ void TerminalView::draw() {
     }
     std::fwrite(screen.data(), 1, screen.size(), stdout);
     if (clear) {
-        std::fputs(look == Look::Airbus
-                       ? "keys: A-Z 0-9 space slash clear lsk1-6 rsk1-6 INIT DIR "
-                         "FPLN RADNAV DATA MENU AIRPORT UP DOWN req_page\n"
-                       : "keys: A-Z 0-9 space slash clear del lsk1-6 rsk1-6 initref "
-                         "legs rte deparr prog menu next prev req_page\n",
+        std::fputs(!look                   ? "keys: those of the gauge's look, once it connects\n"
+                   : *look == Look::Airbus ? "keys: A-Z 0-9 space slash clear lsk1-6 rsk1-6 INIT "
+                                             "DIR FPLN RADNAV DATA MENU AIRPORT UP DOWN req_page\n"
+                                           : "keys: A-Z 0-9 space slash clear del lsk1-6 rsk1-6 "
+                                             "initref legs rte deparr prog menu next prev "
+                                             "req_page\n",
                    stdout);
         if (!webUrl.empty()) {
             std::fprintf(stdout, "web CDU: %s\n", webUrl.c_str());

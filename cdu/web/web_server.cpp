@@ -21,6 +21,7 @@
 #include <set>
 #include <thread>
 
+#include "cdu/look_choice.h"
 #include "cdu/screen_grid.h"
 #include "cdu/web/web_assets.h"
 #include "cdu/web/web_pairing.h"
@@ -54,8 +55,8 @@ constexpr auto kStopGrace = std::chrono::seconds(1);
 // paired browsers.
 constexpr std::size_t kSessionsPerCap = 3;
 
-const char* lookName(Look look) {
-    return look == Look::Airbus ? "airbus" : "boeing";
+const char* lookName(std::optional<Look> look) {
+    return !look ? "" : *look == Look::Airbus ? "airbus" : "boeing";
 }
 
 // The host of a Host header: "name:port" or "[v6]:port" without the port.
@@ -124,12 +125,14 @@ class Refusal : public std::enable_shared_from_this<Refusal> {
 };
 
 struct WebServer::State {
-    State(Look l, KeySink s, WebOptions o) : look(l), sink(std::move(s)), options(std::move(o)) {}
+    State(std::optional<Look> l, KeySink s, WebOptions o)
+        : sink(std::move(s)), options(std::move(o)), looks(l) {
+        lookChanged();
+    }
 
-    const Look look;
     const KeySink sink;
     const WebOptions options;
-    std::string page;  // the CDU page with the look filled in
+    std::string page;  // the CDU page, its look left empty
     uint16_t port = 0;
     bool loopbackOnly = true;
 
@@ -145,6 +148,10 @@ struct WebServer::State {
     uint64_t pageVersion = 0;                      // counts the pages shown
     bool gauge = false;
     bool flushPosted = false;
+    LookChoice looks;
+    bool hadGauge = false;  // a gauge has connected since the start
+    std::shared_ptr<const std::string> lookEvent;
+    uint64_t lookVersion = 0;
 
     // The server thread's own.
     std::set<WebSession*> sessions;
@@ -166,10 +173,38 @@ struct WebServer::State {
         std::shared_ptr<const std::string> pageEvent;
         uint64_t pageVersion = 0;
         bool gauge = false;
+        std::shared_ptr<const std::string> lookEvent;
+        uint64_t lookVersion = 0;
     };
     Snapshot snapshot() {
         std::lock_guard<std::mutex> lock(m);
-        return {pageEvent, pageVersion, gauge};
+        return {pageEvent, pageVersion, gauge, lookEvent, lookVersion};
+    }
+
+    // The look event, made anew under the mutex when what it says changed: the look of the
+    // keys ("" until a gauge has told it), the gauge's look ("" until its first page), whether
+    // the look was forced, whether any gauge has come yet, and a mismatch in words.
+    void lookChanged() {
+        std::string text = looks.mismatchText();
+        lookEvent = std::make_shared<const std::string>(
+            std::string("event: look\ndata: {\"keys\":\"") + lookName(looks.keys()) +
+            "\",\"gauge\":\"" + lookName(looks.gauge()) + "\",\"forced\":" +
+            (looks.forced() ? "true" : "false") + ",\"hadGauge\":" + (hadGauge ? "true" : "false") +
+            ",\"mismatch\":\"" + text + "\"}\n\n");
+        ++lookVersion;
+    }
+
+    // The CDU page with the look of the keys filled in, so that a browser draws them at once.
+    std::string pageWithLook() {
+        std::string out = page;
+        const std::string empty = "data-look=\"\"";
+        std::size_t at = out.find(empty);
+        if (at != std::string::npos) {
+            std::lock_guard<std::mutex> lock(m);
+            out.replace(at, empty.size(),
+                        std::string("data-look=\"") + lookName(looks.keys()) + "\"");
+        }
+        return out;
     }
 
     void accept(const std::shared_ptr<State>& self);
@@ -401,7 +436,8 @@ class WebSession : public std::enable_shared_from_this<WebSession> {
                    keepAlive);
             return;
         }
-        std::string_view body = path == "/" ? std::string_view(state.page) : asset->text();
+        const std::string page = path == "/" ? state.pageWithLook() : std::string();
+        std::string_view body = path == "/" ? std::string_view(page) : asset->text();
         const bool head = req.method() == http::verb::head;
         std::string text = "HTTP/1.1 200 OK\r\nContent-Type: " + std::string(asset->contentType) +
                            "\r\nContent-Length: " + std::to_string(body.size()) +
@@ -506,10 +542,26 @@ class WebSession : public std::enable_shared_from_this<WebSession> {
     }
 
     void key(const std::string& word, bool keepAlive) {
-        if (!isKeyWord(state.look, word)) {
+        std::optional<Look> look;
+        std::string mismatch;
+        {
+            std::lock_guard<std::mutex> lock(state.m);
+            look = state.looks.keys();
+            mismatch = state.looks.mismatchText();
+        }
+        if (!look) {
+            // No gauge has told its look yet, so none is connected to take a key.
+            answer(503, "the gauge is not connected\n", keepAlive);
+            return;
+        }
+        if (!mismatch.empty()) {
+            answer(503, (mismatch + "\n").c_str(), keepAlive);
+            return;
+        }
+        if (!isKeyWord(*look, word)) {
             answer(400,
-                   state.look == Look::Airbus ? "not a key of the Airbus CDU\n"
-                                              : "not a key of the Boeing CDU\n",
+                   *look == Look::Airbus ? "not a key of the Airbus CDU\n"
+                                         : "not a key of the Boeing CDU\n",
                    keepAlive);
             return;
         }
@@ -524,6 +576,10 @@ class WebSession : public std::enable_shared_from_this<WebSession> {
                 return;
             case KeyResult::Busy:
                 answer(503, "too many keys waiting\n", keepAlive);
+                return;
+            case KeyResult::OtherLook:
+                // The gauge changed between the check and the sink: its look is told next.
+                answer(503, "the gauge has another look now: key not sent\n", keepAlive);
                 return;
         }
     }
@@ -615,6 +671,10 @@ class WebSession : public std::enable_shared_from_this<WebSession> {
         if (shownGauge < 0) {
             out = "retry: 1000\n\n";
         }
+        if (now.lookVersion != shownLook) {
+            shownLook = now.lookVersion;
+            out += *now.lookEvent;
+        }
         if (static_cast<int>(now.gauge) != shownGauge) {
             shownGauge = now.gauge;
             out +=
@@ -686,6 +746,7 @@ class WebSession : public std::enable_shared_from_this<WebSession> {
     bool wroteSinceBeat = false;
     uint64_t shownPage = 0;
     int shownGauge = -1;
+    uint64_t shownLook = 0;
     const std::string peer;
     const bool loopbackPeer;
     bool counted;  // among the connections of the network without a valid key
@@ -845,6 +906,11 @@ void WebServer::State::forget() {
 // now, and whether the code it shows still pairs.
 std::string WebServer::State::pairState(std::string_view code) {
     Snapshot now = snapshot();
+    std::optional<Look> look;  // empty until a gauge has told it, without --look
+    {
+        std::lock_guard<std::mutex> lock(m);
+        look = looks.keys();
+    }
     std::string out = std::string("{\"look\":\"") + lookName(look) +
                       "\",\"gauge\":" + (now.gauge ? "true" : "false") +
                       ",\"network\":" + (key.empty() ? "false" : "true") + ",\"codeLive\":" +
@@ -958,17 +1024,11 @@ void WebServer::State::sessionEnded(WebSession* session) {
     }
 }
 
-WebServer::WebServer(Look look, KeySink sink, WebOptions options)
+WebServer::WebServer(std::optional<Look> look, KeySink sink, WebOptions options)
     : state(std::make_shared<State>(look, std::move(sink), std::move(options))) {
     const WebAsset* index = findWebAsset("/");
     if (index != nullptr) {
         state->page = std::string(index->text());
-        const std::string empty = "data-look=\"\"";
-        std::size_t at = state->page.find(empty);
-        if (at != std::string::npos) {
-            state->page.replace(at, empty.size(),
-                                std::string("data-look=\"") + lookName(look) + "\"");
-        }
     }
 }
 
@@ -1056,12 +1116,27 @@ void WebServer::stop() {
 }
 
 void WebServer::showPage(std::string_view message) {
+    std::optional<Look> look;
+    bool changed = false;
+    {
+        std::lock_guard<std::mutex> lock(state->m);
+        if (state->looks.page(message)) {
+            state->lookChanged();
+            changed = true;
+        }
+        if (!state->looks.mismatch()) {
+            look = state->looks.keys();
+        }
+    }
     PageView view;
-    if (!parsePage(message, state->look, view)) {
+    if (!look || !parsePage(message, *look, view)) {
+        if (changed) {
+            state->postFlush(state);
+        }
         return;
     }
     auto event = std::make_shared<const std::string>(
-        "event: page\ndata: " + gridJson(layoutScreen(view, state->look)) + "\n\n");
+        "event: page\ndata: " + gridJson(layoutScreen(view, *look)) + "\n\n");
     {
         std::lock_guard<std::mutex> lock(state->m);
         state->pageEvent = std::move(event);
@@ -1074,6 +1149,13 @@ void WebServer::gaugeConnected(bool connected) {
     {
         std::lock_guard<std::mutex> lock(state->m);
         state->gauge = connected;
+        if (connected && !state->hadGauge) {
+            state->hadGauge = true;
+            state->lookChanged();
+        }
+        if (!connected && state->looks.gaugeGone()) {
+            state->lookChanged();
+        }
     }
     state->postFlush(state);
 }

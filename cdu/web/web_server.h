@@ -1,6 +1,8 @@
-// The web face of the CDU server: serves the CDU page of one look, streams every page message
-// of the gauge to the browsers as server-sent events and takes the keys they press. One thread
-// runs every connection as an asynchronous state machine: no client holds a thread.
+// The web face of the CDU server: serves the CDU page, streams every page message of the gauge
+// to the browsers as server-sent events and takes the keys they press. The look is the one it
+// was started with, or else the one the gauge's pages have; the browsers are told the look and a
+// gauge of the other look. One thread runs every connection as an asynchronous state machine:
+// no client holds a thread.
 #pragma once
 
 #include <chrono>
@@ -8,6 +10,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -18,7 +21,8 @@
 namespace cdu {
 
 // What became of a key word a browser sent.
-enum class KeyResult { Queued, NoGauge, Busy };
+// OtherLook: the gauge has the other look than the one the word was checked against.
+enum class KeyResult { Queued, NoGauge, Busy, OtherLook };
 
 struct WebOptions {
     // The lasting pairing key that a browser beyond loopback must hold in its cookie; empty
@@ -51,7 +55,8 @@ class WebServer {
     // Called on the server's thread with a word of the look's vocabulary; must not block.
     using KeySink = std::function<KeyResult(const std::string& word)>;
 
-    WebServer(Look look, KeySink sink, WebOptions options = {});
+    // `look` forces the look; without it the look is taken from the gauge's pages.
+    WebServer(std::optional<Look> look, KeySink sink, WebOptions options = {});
     ~WebServer();
     WebServer(const WebServer&) = delete;
     WebServer& operator=(const WebServer&) = delete;
@@ -64,9 +69,11 @@ class WebServer {
     // Ends every event stream and the server. Also done by the destructor.
     void stop();
 
-    // A page message from the gauge: every browser shows it. Never waits for a browser.
+    // A page message from the gauge: every browser shows it, unless it is a page of the other
+    // look than the one forced, which the browsers are told instead. Never waits for a browser.
     void showPage(std::string_view message);
     // Whether the gauge is connected: the browsers show it; keys are refused while it is not.
+    // A gauge that goes takes its look with it; the next one tells its own.
     void gaugeConnected(bool connected);
 
   private:

@@ -50,7 +50,7 @@ WebOptions webOptions(const std::string& host, const std::vector<std::string>& o
     return options;
 }
 
-std::unique_ptr<WebServer> startWebCdu(const WebAddress& address, Look look,
+std::unique_ptr<WebServer> startWebCdu(const WebAddress& address, std::optional<Look> look,
                                        WebServer::KeySink sink, std::string& webAddress) {
     const bool network = !isLoopbackHost(address.host);
     std::string key;

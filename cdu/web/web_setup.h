@@ -20,7 +20,7 @@ WebOptions webOptions(const std::string& host, const std::vector<std::string>& o
 
 // Starts the server on `address` and prints where to open it on standard error; null with the
 // reason printed when it cannot. `webAddress` is where this computer's browser opens the CDU.
-std::unique_ptr<WebServer> startWebCdu(const WebAddress& address, Look look,
+std::unique_ptr<WebServer> startWebCdu(const WebAddress& address, std::optional<Look> look,
                                        WebServer::KeySink sink, std::string& webAddress);
 
 }  // namespace cdu

@@ -2,6 +2,10 @@
 // line and on standard input (which may be a pipe, empty or closed), and ends when told.
 #include <gtest/gtest.h>
 
+#ifndef _WIN32
+#include <signal.h>
+#endif
+
 #include <chrono>
 #include <string>
 #include <thread>
@@ -19,6 +23,7 @@ const std::string kPage = "PAGE:MENU:::" + std::string(":#00FF00!<FMC") + ":#00F
                           ":#00FF00!:#00FF00!:#00FF00!:#FFFFFF!:#FFFFFF!:#FFFFFF!:#FFFFFF!" +
                           ":#FFFFFF!:#FFFFFF!:#FFFFFF!:#FFFFFF!:#FFFFFF!:#FFFFFF!:#FFFFFF!" +
                           ":#FFFFFF!";
+const std::string kBoeingPage = "PAGE:INIT/REF INDEX:1/1::<IDENT" + std::string(29, ':');
 
 TEST(CduProgram, DumpsPagesAndSendsCommandLineKeysAfterTheFirstPage) {
     CduProgram cdu({"--dump", "--once", "--exit-after", "60", "--key-pause", "10", "--keys",
@@ -57,12 +62,37 @@ TEST(CduProgram, DropsWordsTypedWhileNoGaugeIsConnectedAndSaysWhy) {
     }
     ASSERT_TRUE(noted()) << cdu.errorText();
     ASSERT_TRUE(cdu.connect());
-    ASSERT_TRUE(cdu.send(kPage + '\0'));
+    ASSERT_TRUE(cdu.send(kBoeingPage + '\0'));
     // The first key the gauge gets is the command line's, not one typed before it came.
     EXPECT_EQ(cdu.keys(1), std::string("btnB_lsk2\0", 10));
     cdu.hangUp();
     cdu.finish();
     EXPECT_EQ(cdu.status, 0);
+}
+
+// Without a look, no word is a key before a gauge has told its look; the command line's keys
+// then go with the letter of the gauge's look.
+TEST(CduProgram, WithoutALookSendsTheKeysOfTheGaugesLook) {
+    CduProgram cdu({"--dump", "--once", "--exit-after", "60", "--keys", "lsk2 legs"},
+                   CduProgram::Input::Text, "legs\n");
+    auto noted = [&cdu] {
+        return cdu.errorText().find("tavisk-cdu: no gauge connected, key not sent: legs\n") !=
+               std::string::npos;
+    };
+    for (int i = 0; i < 2000 && !noted(); ++i) {
+        std::this_thread::sleep_for(10ms);
+    }
+    ASSERT_TRUE(noted()) << cdu.errorText();
+    EXPECT_NE(cdu.errorText().find("listening on 127.0.0.1:"), std::string::npos);
+    ASSERT_TRUE(cdu.connect());
+    ASSERT_TRUE(cdu.send(kBoeingPage + '\0'));
+    EXPECT_EQ(cdu.keys(2), std::string("btnB_lsk2\0btnB_legs\0", 20));
+    cdu.hangUp();
+    cdu.finish();
+    EXPECT_EQ(cdu.status, 0);
+    EXPECT_NE(cdu.errorText().find("tavisk-cdu: the gauge has the Boeing look\n"),
+              std::string::npos)
+        << cdu.errorText();
 }
 
 TEST(CduProgram, EndsAfterItsTimeWithStandardInputClosed) {
@@ -75,39 +105,65 @@ TEST(CduProgram, EndsAfterItsTimeWithStandardInputClosed) {
     EXPECT_GE(std::chrono::steady_clock::now() - start, 1s);
 }
 
-// A gauge that went and came back gets no hint; one that stays away gets it once.
-TEST(CduProgram, HintsAtTheReconnectSettingWhenTheGaugeStaysAway) {
-    const std::string hint = "Reconnect=1 under";
-    auto hints = [&](const std::string& text) {
-        int n = 0;
-        for (std::size_t at = text.find(hint); at != std::string::npos;
-             at = text.find(hint, at + 1)) {
-            ++n;
+int count(const std::string& text, const std::string& part) {
+    int n = 0;
+    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) {
+        ++n;
+    }
+    return n;
+}
+
+// No gauge since the start: after 15 s it says once what to check, the Reconnect setting
+// among it. A gauge that went and came back gets no word; one that stays away gets it once,
+// 5 s after it went. (That a gauge in time silences the start hint is the hints' unit test.)
+TEST(CduProgram, SaysOnceWhatToCheckWhenNoGaugeComesOrItStaysAway) {
+    const std::string start = "tavisk-cdu: no gauge has connected yet.";
+    const std::string gone = "tavisk-cdu: the gauge closed its connection and has not come back";
+    const auto started = std::chrono::steady_clock::now();
+    // Some 32 s of the test, and time to spare.
+    CduProgram cdu({"--dump", "--exit-after", "45", "--keys", "A"}, CduProgram::Input::Empty);
+    auto waitFor = [&](const std::string& part) {
+        auto end = std::chrono::steady_clock::now() + 40s;
+        while (count(cdu.errorText(), part) == 0 && std::chrono::steady_clock::now() < end) {
+            std::this_thread::sleep_for(50ms);
         }
-        return n;
     };
-    // Some 17 s of the test, and time to spare.
-    CduProgram cdu({"--dump", "--exit-after", "25"}, CduProgram::Input::Empty);
+    waitFor(start);
+    EXPECT_GE(std::chrono::steady_clock::now() - started, 15s);
+    std::string errors = cdu.errorText();
+    EXPECT_EQ(count(errors, start), 1) << errors;
+    EXPECT_NE(errors.find("Reconnect=1 under\n  "
+                          "HKEY_CURRENT_USER\\SOFTWARE\\Orrimel\\TaviskMobile\\1.0"),
+              std::string::npos)
+        << errors;
+
+    // A gauge that comes late still gets its keys; gone and back within the wait: no word.
     ASSERT_TRUE(cdu.connect());
     ASSERT_TRUE(cdu.send(kPage + '\0'));
+    EXPECT_EQ(cdu.keys(1), std::string("btnA_A\0", 7));
     cdu.hangUp();
-    ASSERT_TRUE(cdu.connect());  // back within the wait
+    ASSERT_TRUE(cdu.connect());
     ASSERT_TRUE(cdu.send(kPage + '\0'));
     std::this_thread::sleep_for(6s);
-    EXPECT_EQ(hints(cdu.errorText()), 0) << cdu.errorText();
+    EXPECT_EQ(count(cdu.errorText(), gone), 0) << cdu.errorText();
 
-    auto gone = std::chrono::steady_clock::now();
+    auto left = std::chrono::steady_clock::now();
     cdu.hangUp();
-    auto end = gone + 30s;
-    while (hints(cdu.errorText()) == 0 && std::chrono::steady_clock::now() < end) {
-        std::this_thread::sleep_for(50ms);
-    }
-    EXPECT_GE(std::chrono::steady_clock::now() - gone, 5s);
-    std::this_thread::sleep_for(6s);  // shown once, not again every wait
-    std::string errors = cdu.errorText();
-    EXPECT_EQ(hints(errors), 1) << errors;
-    EXPECT_NE(errors.find("HKEY_CURRENT_USER\\SOFTWARE\\Orrimel\\TaviskMobile\\1.0"),
-              std::string::npos);
+    waitFor(gone);
+    EXPECT_GE(std::chrono::steady_clock::now() - left, 5s);
+    std::this_thread::sleep_for(6s);  // said once, not again every wait
+    errors = cdu.errorText();
+    EXPECT_EQ(count(errors, gone), 1) << errors;
+    EXPECT_NE(
+        errors.find("the simulator has\n  ended, or the aircraft with the gauge was unloaded"),
+        std::string::npos)
+        << errors;
+    EXPECT_EQ(count(errors, start), 1) << errors;
+#ifndef _WIN32
+    ASSERT_EQ(::kill(static_cast<pid_t>(cdu.processId()), SIGINT), 0);  // no need to wait more
+#endif
+    cdu.finish();
+    EXPECT_EQ(cdu.status, 0);
 }
 
 TEST(CduProgram, RefusesWrongArgumentsSayingWhy) {

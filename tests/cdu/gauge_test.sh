@@ -1,7 +1,8 @@
 #!/bin/sh
 # End to end on this machine: tavisk-sim loads the built gauge library, the gauge connects to
-# tavisk-cdu on port 3001 over loopback TCP, the CDU stand-in dumps every page message and
-# types keys, and the scratchpad of the following messages shows them.
+# tavisk-cdu on port 3001 over loopback TCP, the CDU stand-in (started without a look) takes the
+# look from the gauge's pages, dumps every page message and types keys with that look's
+# letter, and the scratchpad of the following messages shows them.
 # Usage: gauge_test.sh SIM CDU LIBRARY airbus|boeing WORKDIR
 set -u
 
@@ -23,6 +24,7 @@ airbus)
     field=3
     start='--- Airbus Data Collector Mobile starting !!'
     end='Airbus Data Collector Gauge Mobile end...'
+    told='tavisk-cdu: the gauge has the Airbus look'
     ;;
 boeing)
     first='PAGE:INIT/REF INDEX:1/1::'
@@ -30,15 +32,16 @@ boeing)
     field=4
     start='--- Boeing Data Collector Mobile starting !!'
     end='Boeing Data Collector Gauge Mobile end...'
+    told='tavisk-cdu: the gauge has the Boeing look'
     ;;
 *)
     fail "unknown look"
     ;;
 esac
 
-# The CDU stand-in listens first; it sends the keys once the first page has arrived and ends
-# when the gauge's connection closes.
-start_cdu /dev/null --look "$look" --keys "$keys" --exit-after 60 --once
+# The CDU stand-in listens first; it sends the keys once the first page has told the look and
+# ends when the gauge's connection closes.
+start_cdu /dev/null --keys "$keys" --exit-after 60 --once
 
 # No --seconds: the run ends with SIGTERM, as an interrupted session would.
 exec_sim --gauge "$(native_path "$lib")" --look "$look" --rate 18 >"$work/sim.out" 2>"$work/sim.err" &
@@ -56,6 +59,7 @@ wait_cdu_end
 
 # The first message is the start page; the typed characters follow in that order.
 head -n 1 "$work/cdu.out" | grep -qF "$first" || fail "first message is not '$first'"
+tr -d '\r' <"$work/cdu.err" | grep -qxF "$told" || fail "tavisk-cdu did not take the gauge's look"
 line1=$(scratchpad_line A)
 line2=$(scratchpad_line AB)
 [ -n "$line1" ] && [ "$line1" -lt "$line2" ] || fail "scratchpad A does not come before AB"

@@ -1,97 +1,308 @@
 // The web CDU: draws the page messages the server streams and sends the key words of the
-// keys pressed, one at a time and in order. Tapping a screen row's half presses its line key;
-// brightness, night and key click are kept per browser; ?view=screen shows the screen alone.
+// keys pressed, one at a time and in order. The keys are those of the look the server tells
+// (the look it was started with, or the gauge's own), laid out from the window's size alone.
+// Tapping a screen row's half presses its line key; every key has its key on the computer's
+// keyboard; brightness, night and key click are kept per browser; ?view=screen shows the screen
+// alone. When there is no page to show, the screen says why and what to do.
 'use strict';
 
 (() => {
   const COLUMNS = 24;
   const ROWS = 14;
-  const look = document.body.dataset.look === 'boeing' ? 'boeing' : 'airbus';
+  const MAX_COLUMNS = 32;
 
-  // [caption, key word]; null leaves a gap.
+  // Each look's keys as [caption, key word] (a caption's lines as on the unit's key); null
+  // leaves a place free. The function keys take
+  // ten places in two rows of five; where letters and digits share a panel, its key takes the
+  // first free place. The edit keys end the letters' last row.
   const LOOKS = {
     airbus: {
       name: 'Airbus',
-      functions: [
-        [['DIR', 'DIR'], ['INIT', 'INIT'], ['DATA', 'DATA'], ['MENU', 'MENU'], ['\u2191', 'UP']],
-        [['F-PLN', 'FPLN'], ['RAD NAV', 'RADNAV'], ['AIRPORT', 'AIRPORT'], null, ['\u2193', 'DOWN']],
-      ],
-      lastLetters: [['Z', 'Z'], ['/', 'slash'], ['SP', 'space'], null, ['CLR', 'clear']],
-      arrows: { ArrowUp: 'UP', ArrowDown: 'DOWN' },
-      arrowHelp: [['\u2191 \u2193', 'the scroll keys']],
+      functions: [['DIR', 'DIR'], ['INIT', 'INIT'], ['DATA', 'DATA'], ['MENU', 'MENU'],
+        ['\u2191', 'UP'], ['F-PLN', 'FPLN'], ['RAD\nNAV', 'RADNAV'], ['AIRPORT', 'AIRPORT'], null,
+        ['\u2193', 'DOWN']],
+      edit: [['/', 'slash'], ['SP', 'space'], null, ['CLR', 'clear']],
+      // The computer's keys for the function keys: Ctrl and a letter of the key's name, and
+      // the arrows (or Page Up / Page Down) for the scroll keys.
+      ctrl: { d: 'DIR', i: 'INIT', a: 'DATA', m: 'MENU', f: 'FPLN', r: 'RADNAV', p: 'AIRPORT' },
+      plain: { ArrowUp: 'UP', ArrowDown: 'DOWN', PageUp: 'UP', PageDown: 'DOWN' },
+      plainHelp: [['\u2191 or Page Up', 'UP'], ['\u2193 or Page Down', 'DOWN']],
     },
     boeing: {
       name: 'Boeing',
-      functions: [
-        [['INIT REF', 'initref'], ['RTE', 'rte'], ['DEP ARR', 'deparr'], ['LEGS', 'legs'],
-          ['PROG', 'prog']],
-        [['MENU', 'menu'], null, ['PREV PAGE', 'prev'], ['NEXT PAGE', 'next'], null],
-      ],
-      lastLetters: [['Z', 'Z'], ['SP', 'space'], ['DEL', 'del'], ['/', 'slash'], ['CLR', 'clear']],
-      arrows: { ArrowUp: 'prev', ArrowDown: 'next', PageUp: 'prev', PageDown: 'next' },
-      arrowHelp: [['\u2191  Page Up', 'PREV PAGE'], ['\u2193  Page Down', 'NEXT PAGE'],
+      functions: [['INIT\nREF', 'initref'], ['RTE', 'rte'], ['DEP\nARR', 'deparr'], ['LEGS', 'legs'],
+        ['PROG', 'prog'], ['MENU', 'menu'], null, ['PREV\nPAGE', 'prev'], ['NEXT\nPAGE', 'next'],
+        null],
+      edit: [['SP', 'space'], ['DEL', 'del'], ['/', 'slash'], ['CLR', 'clear']],
+      ctrl: { i: 'initref', r: 'rte', d: 'deparr', l: 'legs', p: 'prog', m: 'menu' },
+      plain: { ArrowUp: 'prev', ArrowDown: 'next', PageUp: 'prev', PageDown: 'next',
+        Delete: 'del' },
+      plainHelp: [['\u2191 or Page Up', 'PREV PAGE'], ['\u2193 or Page Down', 'NEXT PAGE'],
         ['Delete', 'DEL']],
     },
   };
-  const unit = LOOKS[look];
+  const DIGITS = ['1', '2', '3', '4', '5', '6', '7', '8', '9', '.', '0'];
+  const LETTERS = 'ABCDEFGHIJKLMNOPQRSTUVWXYZ';
+
+  // Sizes in keys (--k). The display: a line key, the screen of 24 cells of 0.26 k with a
+  // margin on each side, a line key; 14 rows of half a key, so a line key is a key high.
+  const DISPLAY_WIDTH = 1 + 6.36 + 1;
+  const DISPLAY_HEIGHT = 7;
+  const BAR = 1;
+  const GAP = 0.1;
+  const MARGIN = 2; // px around the unit
+  const RIM = 0.15;
+  const ROOMY = 56; // px: keys this large are no phone's
+  // The keys' arrangements: all keys (digits beside the letters), or letters and digits on
+  // one panel that its key switches, for windows where all cannot keep a finger's size.
+  const PADS = {
+    all8: { columns: 8, rows: 8, digits: [0, 2, 3, 4], letters: [3, 2, 5, 6] },
+    all9: { columns: 9, rows: 7, digits: [0, 2, 3, 4], letters: [3, 2, 6, 5] },
+    panel6: { columns: 6, rows: 7, panel: true, letters: [0, 2, 6, 5] },
+  };
+  // A finger's size in CSS px; 40 on the smallest phones held sideways.
+  const FINGER = 44;
+  const SMALL_FINGER = 40;
 
   const $ = (id) => document.getElementById(id);
   const statusLine = $('status');
   const banner = $('banner');
+  const pad = $('pad');
   const keysByWord = new Map();
+  let look = LOOKS[document.body.dataset.look] ? document.body.dataset.look : '';
+  let unit = LOOKS[look] || null;
+  let arrangement = null;
+
   const NO_GAUGE = 'NO LINK TO THE SIMULATOR';
+  const WAITING = 'WAITING FOR THE SIMULATOR';
   const NO_SERVER = 'NO LINK TO TAVISK-CDU';
 
-  function makeKey(parent, entry, className) {
+  function makeKey(parent, entry, className, area) {
     if (entry === null) {
-      const gap = document.createElement('span');
-      gap.className = 'gap';
-      parent.appendChild(gap);
-      return;
+      return null;
     }
     const [caption, word] = entry;
     const key = document.createElement('button');
     key.type = 'button';
     key.className = className;
     key.dataset.key = word;
-    key.textContent = caption;
     key.setAttribute('aria-label', word);
+    const label = document.createElement('span');
+    label.className = 'label';
+    label.textContent = caption;
+    key.appendChild(label);
+    if (area) {
+      key.style.gridArea = area;
+    }
     parent.appendChild(key);
     keysByWord.set(word, key);
+    return key;
   }
 
-  function buildKeys() {
-    document.title = `Tavisk CDU (${unit.name})`;
+  // grid-area of a rectangle at column c, row r (from 0), w wide and h high.
+  const area = (c, r, w = 1, h = 1) => `${r + 1} / ${c + 1} / span ${h} / span ${w}`;
+
+  function buildLineKeys() {
     const display = $('display');
     for (let i = 1; i <= 6; i++) {
       for (const [side, column] of [['lsk', 1], ['rsk', 3]]) {
-        makeKey(display, ['', side + i], side === 'lsk' ? 'key lsk left' : 'key lsk right');
-        const key = keysByWord.get(side + i);
-        key.style.gridColumn = String(column);
-        // Label and data line of row i; the key sits at the data line.
-        key.style.gridRow = `${2 * i} / span 2`;
+        // Label and data row of line i: the key is beside both.
+        makeKey(display, ['', side + i], `key lsk ${side === 'lsk' ? 'left' : 'right'}`,
+          `${2 * i} / ${column} / span 2 / span 1`);
       }
     }
-    for (const line of unit.functions) {
-      for (const entry of line) {
-        const arrow = entry && entry[0].length === 1;
-        makeKey($('functions'), entry, arrow ? 'key arrow' : 'key');
+  }
+
+  // The keys of the look in the arrangement: function keys in two rows of five across the
+  // top, then the digits and the letters, or the panel of either.
+  function buildPad() {
+    for (const [word, key] of keysByWord) {
+      if (!key.classList.contains('lsk')) {
+        keysByWord.delete(word);
       }
     }
-    for (const d of ['1', '2', '3', '4', '5', '6', '7', '8', '9', '.', '0']) {
-      makeKey($('digits'), [d, d], 'key');
+    pad.textContent = '';
+    if (!unit) {
+      return;
     }
-    const letters = 'ABCDEFGHIJKLMNOPQRSTUVWXY';
-    for (const c of letters) {
-      makeKey($('letters'), [c, c], 'key');
+    const layout = PADS[arrangement.pad];
+    pad.style.gridTemplateColumns = `repeat(${layout.columns}, var(--k))`;
+    pad.style.gridTemplateRows = `repeat(${layout.rows}, var(--k))`;
+    const functions = document.createElement('div');
+    functions.className = 'functions';
+    functions.style.gridArea = area(0, 0, layout.columns, 2);
+    pad.appendChild(functions);
+    let toggleAt = layout.panel ? unit.functions.indexOf(null) : -1;
+    unit.functions.forEach((entry, i) => {
+      const where = area(i % 5, Math.floor(i / 5));
+      if (i === toggleAt) {
+        const toggle = document.createElement('button');
+        toggle.type = 'button';
+        toggle.className = 'panel-toggle';
+        toggle.dataset.panel = 'toggle';
+        toggle.style.gridArea = where;
+        toggle.innerHTML = '<span class="label"></span>';
+        functions.appendChild(toggle);
+        return;
+      }
+      const arrow = entry && entry[0].length === 1;
+      makeKey(functions, entry, arrow ? 'key arrow' : 'key', where);
+    });
+    // Letters, then the edit keys at the end of their last row.
+    const [lc, lr, lw] = layout.letters;
+    const letters = Array.from(LETTERS, (c) => [c, c]).concat(unit.edit);
+    letters.forEach((entry, i) => {
+      const where = area(lc + (i % lw), lr + Math.floor(i / lw));
+      const isLetter = i < LETTERS.length;
+      const single = entry && entry[0].length === 1;
+      makeKey(pad, entry, `key${single ? ' char' : ''}${layout.panel && isLetter ? ' only-letters' : ''}`,
+        where);
+    });
+    DIGITS.forEach((d, i) => {
+      let where;
+      if (layout.panel) {
+        // Digits two places wide in the letters' rows; the edit keys stay.
+        where = area(lc + 2 * (i % 3), lr + Math.floor(i / 3), 2, 1);
+      } else {
+        const [dc, dr] = layout.digits;
+        where = area(dc + (i % 3), dr + Math.floor(i / 3));
+      }
+      makeKey(pad, [d, d], `key char${layout.panel ? ' only-digits' : ''}`, where);
+    });
+    showPanel(pad.dataset.panel || 'letters');
+  }
+
+  function showPanel(which) {
+    pad.dataset.panel = which;
+    const toggle = pad.querySelector('.panel-toggle');
+    if (toggle) {
+      toggle.firstChild.textContent = which === 'letters' ? '123' : 'ABC';
+      toggle.setAttribute('aria-label', which === 'letters' ? 'show the digits'
+        : 'show the letters');
+      fitLabel(toggle);
     }
-    for (const entry of unit.lastLetters) {
-      makeKey($('letters'), entry, entry && entry[0].length > 1 ? 'key word' : 'key');
+  }
+
+  // The arrangement with the largest keys that fits the window: the screen and its keys side
+  // by side in a landscape window, one above the other in a portrait one. All keys at once
+  // where they keep a finger's size, else letters and digits on one panel.
+  function arrange(width, height) {
+    const sideBySide = width >= height;
+    const finger = Math.max(width, height) >= 660 ? FINGER : SMALL_FINGER;
+    let best = null;
+    let bestAll = null;
+    for (const [name, layout] of Object.entries(PADS)) {
+      const across = sideBySide ? DISPLAY_WIDTH + GAP + layout.columns
+        : Math.max(DISPLAY_WIDTH, layout.columns);
+      const down = sideBySide ? Math.max(DISPLAY_HEIGHT + BAR, layout.rows)
+        : DISPLAY_HEIGHT + BAR + GAP + layout.rows;
+      const fit = (rim) => Math.floor(100 * Math.min((width - 2 * MARGIN) / (across + 2 * rim),
+        (height - 2 * MARGIN) / (down + 2 * rim))) / 100;
+      // Large keys leave room for a rim of bezel all round; on a phone the keys take it.
+      const rim = fit(RIM) >= ROOMY ? RIM : 0;
+      const k = fit(rim);
+      const candidate = { pad: name, k, across, down, sideBySide, rim };
+      if (!best || k > best.k) {
+        best = candidate;
+      }
+      if (!layout.panel && (!bestAll || k > bestAll.k)) {
+        bestAll = candidate;
+      }
+    }
+    return bestAll.k >= finger ? bestAll : best;
+  }
+
+  function place(element, left, top, width, height, k) {
+    element.style.left = `${left * k}px`;
+    element.style.top = `${top * k}px`;
+    element.style.width = `${width * k}px`;
+    element.style.height = `${height * k}px`;
+  }
+
+  const viewScreen = new URLSearchParams(location.search).get('view') === 'screen';
+
+  function layOut() {
+    // The layout viewport: what the page may fill without scrolling.
+    const width = document.documentElement.clientWidth;
+    const height = document.documentElement.clientHeight;
+    const cdu = $('cdu');
+    if (viewScreen) {
+      // The screen alone: 6.36 keys wide (its margins included), 7 high.
+      const k = Math.floor(100 * Math.min(width / 6.36, height / DISPLAY_HEIGHT) * 0.98) / 100;
+      document.documentElement.style.setProperty('--k', `${k}px`);
+      place(cdu, 0, 0, 6.36, DISPLAY_HEIGHT, k);
+      cdu.style.position = 'relative';
+      place($('display'), 0, 0, 6.36, DISPLAY_HEIGHT, k);
+      return;
+    }
+    const wanted = arrange(width, height);
+    const changed = !arrangement || arrangement.pad !== wanted.pad;
+    arrangement = wanted;
+    const { k, across, down, sideBySide } = wanted;
+    // A rim of bezel where the window leaves room for it.
+    const rimX = Math.max(wanted.rim, width - 2 * MARGIN - across * k >= RIM * 2 * k ? RIM : 0);
+    const rimY = Math.max(wanted.rim, height - 2 * MARGIN - down * k >= RIM * 2 * k ? RIM : 0);
+    document.documentElement.style.setProperty('--k', `${k}px`);
+    cdu.style.width = `${(across + 2 * rimX) * k}px`;
+    cdu.style.height = `${(down + 2 * rimY) * k}px`;
+    const layout = PADS[wanted.pad];
+    if (sideBySide) {
+      const left = DISPLAY_HEIGHT + BAR;
+      const top = rimY + (down - left) / 2;
+      place($('display'), rimX, top, DISPLAY_WIDTH, DISPLAY_HEIGHT, k);
+      place($('bar'), rimX, top + DISPLAY_HEIGHT, DISPLAY_WIDTH, BAR, k);
+      place(pad, rimX + DISPLAY_WIDTH + GAP, rimY + (down - layout.rows) / 2, layout.columns,
+        layout.rows, k);
+    } else {
+      place($('display'), rimX + (across - DISPLAY_WIDTH) / 2, rimY, DISPLAY_WIDTH,
+        DISPLAY_HEIGHT, k);
+      place($('bar'), rimX, rimY + DISPLAY_HEIGHT, across, BAR, k);
+      place(pad, rimX + (across - layout.columns) / 2, rimY + DISPLAY_HEIGHT + BAR + GAP,
+        layout.columns, layout.rows, k);
+    }
+    if (changed) {
+      buildPad();
+    }
+    fitLabels();
+  }
+
+  // A label wider or higher than its key's face is drawn smaller until it fits.
+  function fitLabel(button) {
+    const label = button.querySelector('.label');
+    if (!label || button.getClientRects().length === 0) {
+      return;
+    }
+    label.style.fontSize = '';
+    const box = button.getBoundingClientRect();
+    const border = parseFloat(getComputedStyle(button).borderTopWidth) || 0;
+    const room = { width: box.width - 4 * border, height: box.height - 4 * border };
+    for (let i = 0; i < 4; i++) {
+      const used = label.getBoundingClientRect();
+      const scale = Math.min(room.width / used.width, room.height / used.height);
+      if (!(scale < 1)) {
+        return;
+      }
+      const size = parseFloat(getComputedStyle(label).fontSize);
+      label.style.fontSize = `${Math.floor(size * scale * 10) / 10}px`;
+    }
+  }
+
+  function fitLabels() {
+    document.querySelectorAll('#cdu button').forEach(fitLabel);
+  }
+
+  let layoutPending = false;
+  function layOutSoon() {
+    if (!layoutPending) {
+      layoutPending = true;
+      requestAnimationFrame(() => {
+        layoutPending = false;
+        layOut();
+      });
     }
   }
 
   // The screen: 14 rows of 24 cells; a row whose sides overlap gets more, condensed cells.
-  const MAX_COLUMNS = 32;
   const cells = [];
   const rows = [];
   function buildScreen() {
@@ -170,41 +381,156 @@
     }
   }
 
-  // While the gauge (or tavisk-cdu) is away the screen shows no page, only why.
+  // What the page knows: how tavisk-cdu is reached, the gauge, and the looks.
+  const state = {
+    server: 'connecting', // connecting, open, unreachable, unpaired, stale
+    gauge: false,
+    looks: { keys: look, gauge: '', forced: false, hadGauge: false, mismatch: '' },
+  };
   const EMPTY = { rows: [] };
   let lastPage = EMPTY;
-  let linkText = 'CONNECTING';
-  function showLink(text) {
-    linkText = text;
-    banner.textContent = text;
-    banner.hidden = text === '';
-    draw(text === '' ? lastPage : EMPTY);
+  let bannerShown = true;
+
+  // Why there is no page, and what to do: [title, what to do], or null while the page shows.
+  function why() {
+    const s = state;
+    if (s.server === 'connecting') {
+      return ['CONNECTING', ''];
+    }
+    if (s.server === 'unreachable') {
+      return [NO_SERVER, 'tavisk-cdu cannot be reached. Start it again on the computer with the '
+        + 'simulator; this page keeps trying.'];
+    }
+    // Where the computer that runs tavisk-cdu shows the pairing addresses as codes to scan.
+    const pairingPage = `http://127.0.0.1:${location.port || 80}/pair`;
+    if (s.server === 'unpaired') {
+      return ['This browser is not paired: open the pairing address that tavisk-cdu shows',
+        `On the computer that runs tavisk-cdu, open ${pairingPage} and scan a code with this `
+        + 'device, or type the pairing address tavisk-cdu prints. This page checks again by '
+        + 'itself every few seconds.'];
+    }
+    if (s.server === 'stale') {
+      return ['PAIRING NO LONGER VALID', 'tavisk-cdu has a new pairing key (all tablets were '
+        + `forgotten), so this browser's pairing has ended. Open ${pairingPage} on the computer `
+        + 'that runs tavisk-cdu and scan a new code to pair it again; this page checks by '
+        + 'itself every few seconds.'];
+    }
+    if (s.looks.mismatch) {
+      return [s.looks.mismatch, 'Start tavisk-cdu without --look (it then takes the look of the '
+        + `gauge), or load an aircraft with the ${LOOKS[s.looks.keys].name} gauge.`];
+    }
+    if (!s.gauge || !s.looks.gauge) {
+      if (!s.looks.hadGauge || (!s.gauge && !s.looks.keys)) {
+        return [WAITING, 'Start the simulator and load an aircraft that has the Tavisk gauge.'];
+      }
+      if (!s.gauge) {
+        return [NO_GAUGE, 'The gauge has gone: the simulator ended or its aircraft was '
+          + 'unloaded. The CDU comes back when an aircraft with the gauge is loaded.'];
+      }
+      return [WAITING, ''];
+    }
+    return null;
+  }
+
+  function showState() {
+    const reason = why();
+    bannerShown = reason !== null;
+    banner.hidden = !bannerShown;
+    $('banner-title').textContent = reason ? reason[0] : '';
+    $('banner-detail').textContent = reason ? reason[1] : '';
+    draw(bannerShown ? EMPTY : lastPage);
+    const s = state;
+    if (s.server === 'connecting') {
+      showStatus('connecting', '');
+    } else if (s.server === 'unreachable') {
+      showStatus('no connection to tavisk-cdu, trying again', 'error');
+    } else if (s.server === 'unpaired' || s.server === 'stale') {
+      showStatus(s.server === 'unpaired' ? 'not paired, checking again'
+        : 'pairing no longer valid', 'error');
+    } else if (s.looks.mismatch) {
+      showStatus(`the aircraft has the ${LOOKS[s.looks.gauge].name} gauge`, 'error');
+    } else if (s.gauge && unit && s.looks.gauge) {
+      showStatus(`${unit.name} gauge connected`, 'connected');
+    } else if (s.server === 'open') {
+      showStatus(s.looks.hadGauge ? 'waiting for the gauge' : 'waiting for the simulator', '');
+    }
   }
 
   function showStatus(text, kind) {
-    statusLine.textContent = text;
+    statusLine.firstElementChild.textContent = text;
     statusLine.className = 'status' + (kind ? ' ' + kind : '');
   }
 
-  let gaugeText = 'waiting for the gauge';
+  function setLook(name) {
+    const wanted = LOOKS[name] ? name : '';
+    if (wanted === look) {
+      return;
+    }
+    look = wanted;
+    unit = LOOKS[look] || null;
+    document.body.dataset.look = look;
+    document.title = unit ? `Tavisk CDU (${unit.name})` : 'Tavisk CDU';
+    buildPad();
+    buildHelp();
+    fitLabels();
+  }
+
+  // The event stream; when it cannot be opened, /status says whether tavisk-cdu is away or
+  // this browser is not (or no longer) paired, and the page tries again by itself.
+  let events = null;
+  let retry = null;
   function listen() {
-    const events = new EventSource('events');
+    clearTimeout(retry);
+    if (events) {
+      events.close();
+    }
+    events = new EventSource('events');
+    events.addEventListener('open', () => {
+      state.server = 'open';
+      showState();
+    });
     events.addEventListener('page', (e) => {
       lastPage = JSON.parse(e.data);
-      if (linkText === '') {
+      if (!bannerShown) {
         draw(lastPage);
       }
     });
+    events.addEventListener('look', (e) => {
+      const looks = JSON.parse(e.data);
+      state.looks = looks;
+      setLook(looks.keys);
+      showState();
+    });
     events.addEventListener('gauge', (e) => {
-      const connected = e.data === 'connected';
-      gaugeText = connected ? `${unit.name} gauge connected` : 'waiting for the gauge';
-      showStatus(gaugeText, connected ? 'connected' : '');
-      showLink(connected ? '' : NO_GAUGE);
+      state.gauge = e.data === 'connected';
+      showState();
     });
     events.addEventListener('error', () => {
-      showStatus('no connection to tavisk-cdu, trying again', 'error');
-      showLink(NO_SERVER);
+      events.close();
+      events = null;
+      check();
     });
+  }
+
+  const RETRY_MS = 2000;
+  async function check() {
+    let pairing = null;
+    try {
+      const answer = await fetch('status', { cache: 'no-store' });
+      pairing = answer.ok ? (await answer.json()).pairing : 'unknown';
+    } catch (_) {
+      pairing = null;
+    }
+    if (pairing === null) {
+      state.server = 'unreachable';
+    } else if (pairing === 'unpaired' || pairing === 'stale') {
+      state.server = pairing;
+    } else if (state.server !== 'open') {
+      // Reachable, and paired now: the stream is opened again.
+      state.server = 'connecting';
+    }
+    showState();
+    retry = setTimeout(listen, RETRY_MS);
   }
 
   // Keys go one after the other, so the gauge gets them in the order they were pressed.
@@ -220,14 +546,24 @@
         });
         if (!answer.ok) {
           const reason = (await answer.text()).trim();
-          if (answer.status === 503 && /gauge/.test(reason)) {
-            showStatus(`${NO_GAUGE}: key not sent`, 'error');
+          if (answer.status === 401 || (answer.status === 403 && /pairing key/.test(reason))) {
+            showStatus(answer.status === 401 ? 'not paired: key not sent'
+              : 'pairing no longer valid: key not sent', 'error');
+            if (events) {
+              events.close();
+              events = null;
+              check();
+            }
+          } else if (answer.status === 503 && /gauge is not connected/.test(reason)) {
+            showStatus(`${state.looks.hadGauge ? NO_GAUGE : WAITING}: key not sent`, 'error');
+          } else if (answer.status === 503 && /^The aircraft has/.test(reason)) {
+            showStatus('wrong gauge: key not sent', 'error');
           } else {
             showStatus(reason || `key refused (${answer.status})`, 'error');
           }
         }
       } catch (_) {
-        showStatus('no connection to tavisk-cdu', 'error');
+        showStatus(`${NO_SERVER}: key not sent`, 'error');
       }
     });
   }
@@ -341,18 +677,32 @@
     }
   }
 
+  // The caption of a key word on the unit's key, on one line.
+  function caption(word) {
+    const entry = unit && unit.functions.concat(unit.edit).find((e) => e && e[1] === word);
+    return entry ? entry[0].replace('\n', ' ') : word;
+  }
+
+  // The keyboard map: every key of the look and the computer's key that presses it.
   function buildHelp() {
     const lines = [
-      ['A-Z  0-9  .', 'type the character'],
-      ['Space  /', 'SP and /'],
+      ['A-Z  0-9  .', 'the character'],
+      ['Space', 'SP'],
+      ['/', '/'],
       ['Backspace', 'CLR'],
       ['F1 - F6', 'line keys 1L - 6L'],
       ['Shift + F1 - F6', 'line keys 1R - 6R'],
-      ...unit.arrowHelp,
-      ['?', 'this list'],
-      ['Esc', 'closes it'],
     ];
+    if (unit) {
+      for (const [letter, word] of Object.entries(unit.ctrl)) {
+        lines.push([`Ctrl + ${letter.toUpperCase()}`, caption(word)]);
+      }
+      lines.push(...unit.plainHelp);
+    }
+    lines.push(['?', 'this list'], ['Esc', 'closes it']);
+    $('help-title').textContent = unit ? `Keyboard (${unit.name} CDU)` : 'Keyboard';
     const table = $('help-keys');
+    table.textContent = '';
     for (const [keys, what] of lines) {
       const tr = table.insertRow();
       tr.insertCell().textContent = keys;
@@ -374,12 +724,16 @@
   }
 
   // The computer's keyboard: letters, digits, space, slash and the decimal point type;
-  // Backspace is CLR; F1-F6 are the left line-select keys, with Shift the right ones.
+  // Backspace is CLR; F1-F6 are the left line-select keys, with Shift the right ones; Ctrl and
+  // a letter the function keys; the arrows and Page Up / Page Down scroll.
   function wordForKey(e) {
-    if (e.ctrlKey || e.altKey || e.metaKey) {
+    if (e.altKey || e.metaKey) {
       return null;
     }
     const k = e.key;
+    if (e.ctrlKey) {
+      return unit && k.length === 1 ? unit.ctrl[k.toLowerCase()] || null : null;
+    }
     const f = /^F([1-6])$/.exec(k);
     if (f) {
       return (e.shiftKey ? 'rsk' : 'lsk') + f[1];
@@ -396,20 +750,23 @@
     if (k === 'Backspace') {
       return 'clear';
     }
-    if (k === 'Delete' && look === 'boeing') {
-      return 'del';
-    }
-    return unit.arrows[k] || null;
+    return unit ? unit.plain[k] || null : null;
   }
 
   function start() {
-    if (new URLSearchParams(location.search).get('view') === 'screen') {
-      document.body.classList.add('view-screen');
-    }
+    document.body.classList.toggle('view-screen', viewScreen);
     buildScreen();
-    buildKeys();
+    buildLineKeys();
+    if (unit) {
+      document.title = `Tavisk CDU (${unit.name})`;
+    }
     buildHelp();
     applySettings();
+    layOut();
+    window.addEventListener('resize', layOutSoon);
+    if (window.visualViewport) {
+      window.visualViewport.addEventListener('resize', layOutSoon);
+    }
     $('cdu').addEventListener('click', (e) => {
       const key = e.target.closest('button[data-key]');
       if (key) {
@@ -421,7 +778,11 @@
         changeSetting(setting.dataset.control);
         return;
       }
-      const word = rowKey(e);
+      if (e.target.closest('button[data-panel]')) {
+        showPanel(pad.dataset.panel === 'letters' ? 'digits' : 'letters');
+        return;
+      }
+      const word = bannerShown ? null : rowKey(e);
       if (word) {
         flash(word);
         press(word);
@@ -450,8 +811,7 @@
     document.addEventListener('visibilitychange', keepAwake);
     document.addEventListener('pointerdown', keepAwake);
     keepAwake();
-    showStatus(gaugeText, '');
-    showLink('CONNECTING');
+    showState();
     listen();
   }
 

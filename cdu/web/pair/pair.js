@@ -65,7 +65,8 @@
   }
 
   function showState(state) {
-    $('look').textContent = state.look === 'boeing' ? 'Boeing' : 'Airbus';
+    $('look').textContent = { airbus: 'Airbus', boeing: 'Boeing' }[state.look]
+      || 'that of the gauge, once it connects';
     $('gauge').textContent = state.gauge ? 'connected' : 'not connected';
     $('loopback-only').hidden = state.network;
     $('how').hidden = !state.network;

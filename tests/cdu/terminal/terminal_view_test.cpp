@@ -76,4 +76,30 @@ TEST(CduTerminalScreen, IsTwentyFourColumnsAndOverlappingRowsStayWhole) {
     EXPECT_NE(screen.find("|<INDEX                  |\n"), std::string::npos) << screen;
 }
 
+// A mismatch stands in the frame in place of a page: whole words on lines of 24 columns in the
+// middle rows, a word too long for a line cut into pieces.
+TEST(CduTerminalScreen, ShowsATextInTheFrameWrappedAtWords) {
+    const std::string screen = cdu::renderText(
+        "The aircraft has the Airbus gauge; tavisk-cdu was started for Boeing "
+        "ABCDEFGHIJKLMNOPQRSTUVWXYZ");
+    const std::string expected =
+        "+------------------------+\n"
+        "|                        |\n"
+        "|                        |\n"
+        "|                        |\n"
+        "|                        |\n"
+        "|The aircraft has the    |\n"
+        "|Airbus gauge; tavisk-cdu|\n"
+        "|was started for Boeing  |\n"
+        "|ABCDEFGHIJKLMNOPQRSTUVWX|\n"
+        "|YZ                      |\n"
+        "|                        |\n"
+        "|                        |\n"
+        "|                        |\n"
+        "|                        |\n"
+        "|                        |\n"
+        "+------------------------+\n";
+    EXPECT_EQ(screen, expected);
+}
+
 }  // namespace

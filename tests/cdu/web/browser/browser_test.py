@@ -1,13 +1,16 @@
 #!/usr/bin/python3
 """The web CDU in a real Chromium, with tavisk-sim running the built gauge library.
 
-Clicks through to the airport page of KSEA and compares the grid with the page message the
-gauge sent, checks that position rows stay whole, presses line keys by tapping screen rows,
-types on the keyboard and checks the key words the gauge received, shows the screen alone
-(?view=screen), reads the web app manifest, keeps brightness across a reload, mirrors the
-screen in a second browser, checks the layout on desktop, tablet and phone sizes (keys of a
-finger's size in landscape), measures the time from a click to the changed screen drawn,
-takes the gauge away and back (banner, refused keys) and saves screenshots.
+tavisk-cdu runs without a look and takes the gauge's. The test clicks through to the airport
+page of KSEA and compares the grid with the page message the gauge sent, checks that position
+rows stay whole, presses line keys by tapping screen rows, types on the keyboard and checks the
+key words the gauge received, presses every key of the look from the keyboard in the screen
+alone (?view=screen) against the keyboard map, reads the web app manifest, keeps brightness
+across a reload, mirrors the screen in a second browser, measures the time from a click to the
+changed screen drawn and saves screenshots. Then the messages: the gauge away and back (banner,
+refused keys), a tavisk-cdu with no gauge yet whose look comes from the first gauge and
+switches with a gauge of the other look, a tavisk-cdu forced to the other look, and a
+tavisk-cdu that went away and came back. (The layout at each window size is viewport_test.py's.)
 
 usage: browser_test.py --sim SIM --cdu CDU --library LIB --look airbus|boeing --work DIR
 """
@@ -36,22 +39,39 @@ LOOKS = {
     "airbus": {
         "letter": "A",
         "name": "Airbus",
+        "other": "boeing",
         "start": "MENU",
         "keys": COMMON | {"DIR", "INIT", "DATA", "FPLN", "RADNAV", "MENU", "AIRPORT", "UP", "DOWN"},
         "to_data": ["DATA"],
         "arrows": [(Keys.ARROW_UP, "UP"), (Keys.ARROW_DOWN, "DOWN")],
+        # The keyboard map of the function keys: Ctrl and a letter, the arrows, Page Up / Down.
+        "keyboard": [("ctrl", "m", "MENU", "MENU"), ("ctrl", "d", "DIR", "DIR"),
+                     ("ctrl", "i", "INIT", "INIT"), ("ctrl", "a", "DATA", "DATA"),
+                     ("ctrl", "f", "FPLN", "F-PLN"), ("ctrl", "r", "RADNAV", "RAD NAV"),
+                     ("ctrl", "p", "AIRPORT", "AIRPORT"), ("key", Keys.ARROW_UP, "UP", "UP"),
+                     ("key", Keys.ARROW_DOWN, "DOWN", "DOWN"), ("key", Keys.PAGE_UP, "UP", "UP"),
+                     ("key", Keys.PAGE_DOWN, "DOWN", "DOWN")],
         # The INIT page's LAT / LON row.
         "position": ("INIT", "INIT", [8]),
     },
     "boeing": {
         "letter": "B",
         "name": "Boeing",
+        "other": "airbus",
         "start": "INIT/REF INDEX",
         "keys": COMMON | {"initref", "rte", "deparr", "legs", "prog", "menu", "prev", "next",
                           "del"},
         # NAV DATA> on the INIT/REF INDEX page leads to the DATA page.
         "to_data": ["menu", "rsk1"],
         "arrows": [(Keys.ARROW_UP, "prev"), (Keys.ARROW_DOWN, "next")],
+        "keyboard": [("ctrl", "m", "menu", "MENU"), ("ctrl", "i", "initref", "INIT REF"),
+                     ("ctrl", "r", "rte", "RTE"), ("ctrl", "d", "deparr", "DEP ARR"),
+                     ("ctrl", "l", "legs", "LEGS"), ("ctrl", "p", "prog", "PROG"),
+                     ("key", Keys.ARROW_UP, "prev", "PREV PAGE"),
+                     ("key", Keys.ARROW_DOWN, "next", "NEXT PAGE"),
+                     ("key", Keys.PAGE_UP, "prev", "PREV PAGE"),
+                     ("key", Keys.PAGE_DOWN, "next", "NEXT PAGE"),
+                     ("key", Keys.DELETE, "del", "DEL")],
         # POS INIT shows the position in rows 1 and 5.
         "position": ("initref", "POS INIT", [2, 10]),
     },
@@ -157,12 +177,12 @@ def check_layout(browser, unit):
         return {screen: box(document.getElementById('screen')), rows, keys};""")
     screen = boxes["screen"]
     for n in range(1, 7):
-        top, bottom = boxes["rows"][2 * n][1], boxes["rows"][2 * n][3]
+        # Line n's label row and data row, the key beside both.
+        top, bottom = boxes["rows"][2 * n - 1][1], boxes["rows"][2 * n][3]
         for side in ("lsk", "rsk"):
             left, key_top, right, key_bottom = boxes["keys"]["%s%d" % (side, n)]
-            middle = (key_top + key_bottom) / 2
-            if not top <= middle <= bottom:
-                raise Failure("%s%d is not beside data row %d" % (side, n, n))
+            if abs(key_top - top) > 1 or abs(key_bottom - bottom) > 1:
+                raise Failure("%s%d is not beside label and data row %d" % (side, n, n))
             if (side == "lsk" and right > screen[0]) or (side == "rsk" and left < screen[2]):
                 raise Failure("%s%d is not at its side of the screen" % (side, n))
 
@@ -430,7 +450,7 @@ def check_banner(args, unit, work):
                 raise Failure("the banner shows with the gauge connected")
             stand_ins.stop_sim()
             wait_until("the banner", lambda: banner.is_displayed() and
-                       banner.text == "NO LINK TO THE SIMULATOR")
+                       banner_title(browser) == "NO LINK TO THE SIMULATOR")
             browser.wait_rows("an empty screen", lambda r: not "".join(r).strip())
             before = len(stand_ins.keys_received())
             browser.press(unit["to_data"][0])
@@ -448,6 +468,138 @@ def check_banner(args, unit, work):
         finally:
             browser.close()
     print("banner: shown while the gauge was away, its key refused, gone when it came back")
+
+
+def banner_title(browser):
+    return browser.driver.find_element(By.ID, "banner-title").text
+
+
+def banner_detail(browser):
+    return browser.driver.find_element(By.ID, "banner-detail").text
+
+
+def key_words(browser):
+    """The key words of the keys on the page."""
+    return set(browser.driver.execute_script(
+        "return Array.from(document.querySelectorAll('button[data-key]'))"
+        ".map(b => b.dataset.key);"))
+
+
+def check_look_from_the_gauge(args, unit, work):
+    """A tavisk-cdu without a look and without a gauge: the page waits for the simulator and has
+    only the line keys; the first gauge brings its look's keys; a gauge of the other look
+    switches them, and each gets the keys of its own look."""
+    other = LOOKS[unit["other"]]
+    stand_ins = web_cdu.StandIns(args.sim, args.cdu, args.library, args.look,
+                                 os.path.join(work, "look"), ["--rate", "18"], once=False,
+                                 start_sim=False)
+    with stand_ins:
+        browser = web_cdu.Browser(stand_ins.url, stand_ins.work)
+        try:
+            wait_until("the page waiting for the simulator",
+                       lambda: banner_title(browser) == "WAITING FOR THE SIMULATOR")
+            if "load an aircraft that has the Tavisk gauge" not in banner_detail(browser):
+                raise Failure("the waiting banner says %r" % banner_detail(browser))
+            if key_words(browser) != set(LINE_KEYS):
+                raise Failure("keys before any gauge: %s" % sorted(key_words(browser)))
+            browser.press("lsk1")
+            wait_until("the key refused", lambda: browser.status() ==
+                       "WAITING FOR THE SIMULATOR: key not sent")
+
+            stand_ins.start_sim()
+            browser.wait_rows("the first gauge's start page", lambda r: title(r) == unit["start"])
+            wait_until("the first gauge's keys", lambda: key_words(browser) == unit["keys"])
+            wait_until("the first gauge shown", lambda: browser.status() ==
+                       unit["name"] + " gauge connected")
+            before = len(stand_ins.keys_received())
+            browser.press("clear")
+            wait_until("a key at the first gauge",
+                       lambda: len(stand_ins.keys_received()) > before)
+            stand_ins.stop_sim()
+            wait_until("the first gauge gone",
+                       lambda: banner_title(browser) == "NO LINK TO THE SIMULATOR")
+            if key_words(browser) != unit["keys"]:
+                raise Failure("the keys changed while no gauge was there")
+
+            stand_ins.start_sim(unit["other"])
+            browser.wait_rows("the other gauge's start page", lambda r: title(r) == other["start"])
+            wait_until("the other gauge's keys", lambda: key_words(browser) == other["keys"])
+            wait_until("the other gauge shown", lambda: browser.status() ==
+                       other["name"] + " gauge connected")
+            if not browser.driver.title.endswith("(%s)" % other["name"]):
+                raise Failure("the page's title is %r" % browser.driver.title)
+            browser.press("clear")
+            wait_until("a key at the other gauge",
+                       lambda: len(stand_ins.keys_received()) > before + 1)
+            received = stand_ins.keys_received()[before:]
+            want = ["btn%s_clear" % unit["letter"], "btn%s_clear" % other["letter"]]
+            if received != want:
+                raise Failure("the two gauges received %s, expected %s" % (received, want))
+            said = stand_ins.text("cdu.err")
+            first = said.find("the gauge has the %s look" % unit["name"])
+            if first < 0 or said.find("the gauge has the %s look" % other["name"], first) < 0:
+                raise Failure("tavisk-cdu did not say which look each gauge has:\n" + said)
+        finally:
+            browser.close()
+    print("look from the gauge: waited for the simulator, took the %s gauge's look, switched "
+          "to the %s gauge's" % (unit["name"], other["name"]))
+
+
+def check_mismatch(args, unit, work):
+    """tavisk-cdu forced to the other look: the screen names the gauge's look and the forced
+    one instead of going blank, and keys are refused."""
+    other = LOOKS[unit["other"]]
+    stand_ins = web_cdu.StandIns(args.sim, args.cdu, args.library, args.look,
+                                 os.path.join(work, "mismatch"), ["--rate", "18"],
+                                 cdu_look=unit["other"])
+    with stand_ins:
+        browser = web_cdu.Browser(stand_ins.url, stand_ins.work)
+        try:
+            want = "The aircraft has the %s gauge; tavisk-cdu was started for %s" % (
+                unit["name"], other["name"])
+            wait_until("the mismatch named", lambda: banner_title(browser) == want)
+            if "without --look" not in banner_detail(browser):
+                raise Failure("the mismatch banner says %r" % banner_detail(browser))
+            if key_words(browser) != other["keys"]:
+                raise Failure("the forced look's keys are not shown")
+            browser.press("clear")
+            wait_until("the key refused",
+                       lambda: browser.status() == "wrong gauge: key not sent")
+            if stand_ins.keys_received():
+                raise Failure("the gauge of the other look received %s"
+                              % stand_ins.keys_received())
+            if want not in stand_ins.text("cdu.err"):
+                raise Failure("tavisk-cdu did not name the mismatch:\n" + stand_ins.text("cdu.err"))
+        finally:
+            browser.close()
+    print("mismatch: %r on the screen, keys refused" % want)
+
+
+def check_tavisk_cdu_away(args, unit, work):
+    """tavisk-cdu goes away: the page says it cannot reach it and keeps trying; started again
+    on the same address (the gauge set to find it again), the page comes back by itself."""
+    stand_ins = web_cdu.StandIns(args.sim, args.cdu, args.library, args.look,
+                                 os.path.join(work, "away"), ["--rate", "18"], once=False,
+                                 reconnect=True)
+    with stand_ins:
+        browser = web_cdu.Browser(stand_ins.url, stand_ins.work)
+        try:
+            browser.wait_rows("the start page", lambda r: title(r) == unit["start"])
+            stand_ins.stop_cdu()
+            wait_until("no link to tavisk-cdu",
+                       lambda: banner_title(browser) == "NO LINK TO TAVISK-CDU")
+            if "keeps trying" not in banner_detail(browser):
+                raise Failure("the banner says %r" % banner_detail(browser))
+            browser.press("clear")
+            wait_until("the key refused",
+                       lambda: browser.status() == "NO LINK TO TAVISK-CDU: key not sent")
+            stand_ins.start_cdu()
+            browser.wait_rows("the start page again", lambda r: title(r) == unit["start"])
+            wait_until("the gauge shown again",
+                       lambda: browser.status() == unit["name"] + " gauge connected")
+        finally:
+            browser.close()
+    print("tavisk-cdu away: said so, kept trying, back by itself")
 
 
 def type_on_keyboard(browser, *keys, shift=False):
@@ -494,6 +646,64 @@ def check_keyboard(browser, stand_ins, unit):
     if received != expected:
         raise Failure("the gauge received %s, expected %s" % (received, expected))
     print("keyboard: %d keys reached the gauge in order" % len(expected))
+
+
+def check_keyboard_map(browser, stand_ins, unit):
+    """Every key of the look from the computer's keyboard, in the screen alone: the keyboard
+    map of the ? overlay lists each function key, and the gauge receives every word."""
+    driver = browser.driver
+    try:
+        driver.get(stand_ins.url + "?view=screen")
+        browser.wait_rows("the screen alone", lambda r: title(r) != "")
+        type_on_keyboard(browser, "?")
+        help_box = driver.find_element(By.ID, "help")
+        wait_until("the keyboard map", help_box.is_displayed)
+        table = driver.execute_script(
+            "return Array.from(document.querySelectorAll('#help-keys tr'))"
+            ".map(r => Array.from(r.cells).map(c => c.textContent));")
+        listed = {(keys, what) for keys, what in table}
+        type_on_keyboard(browser, Keys.ESCAPE)
+        wait_until("the map closed", lambda: not help_box.is_displayed())
+
+        steps = []  # (how, key, word)
+        menu = [k for k in unit["keyboard"] if k[0] == "ctrl" and k[2].lower() == "menu"][0]
+        steps.append(menu[:3])
+        # The line keys first, from the menu, where they only lead to pages.
+        steps += [("key", getattr(Keys, "F%d" % n), "lsk%d" % n) for n in range(1, 7)]
+        steps += [("shift", getattr(Keys, "F%d" % n), "rsk%d" % n) for n in range(1, 7)]
+        steps += [k[:3] for k in unit["keyboard"] if k is not menu]
+        steps += [("key", c.lower(), c) for c in LETTERS]
+        steps += [("key", d, d) for d in DIGITS]
+        steps += [("key", " ", "space"), ("key", "/", "slash")]
+        steps += [("key", Keys.BACKSPACE, "clear")] * 42
+        missing = unit["keys"] - {word for _, _, word in steps}
+        if missing:
+            raise Failure("no keyboard key for %s" % sorted(missing))
+        for how, key, word, shown in unit["keyboard"]:
+            wanted = ("Ctrl + " + key.upper(), shown) if how == "ctrl" else None
+            if wanted and wanted not in listed:
+                raise Failure("the keyboard map lacks %s for %s: %s" % (wanted[0], shown, table))
+        before = len(stand_ins.keys_received())
+        for how, key, word in steps:
+            actions = ActionChains(driver)
+            if how == "ctrl":
+                actions.key_down(Keys.CONTROL).send_keys(key).key_up(Keys.CONTROL)
+            elif how == "shift":
+                actions.key_down(Keys.SHIFT).send_keys(key).key_up(Keys.SHIFT)
+            else:
+                actions.send_keys(key)
+            actions.perform()
+        expected = ["btn%s_%s" % (unit["letter"], word) for _, _, word in steps]
+        wait_until("every key at the gauge",
+                   lambda: len(stand_ins.keys_received()) >= before + len(expected), timeout=60)
+        received = stand_ins.keys_received()[before:]
+        if received != expected:
+            raise Failure("the keyboard sent %s, expected %s" % (received, expected))
+        print("keyboard map: all %d keys of the look pressed from the keyboard in the screen "
+              "view (%d presses), the map lists each function key" % (len(unit["keys"]),
+                                                                      len(steps)))
+    finally:
+        browser.open()
 
 
 def check_mirror(browser, stand_ins, work):
@@ -558,78 +768,6 @@ def measure_latency(browser, unit, look, work, clicks=100):
         f.write(line + "\n")
 
 
-def check_sizes(browser, stand_ins, unit, work, look):
-    """Phone portrait (touch), tablet landscape: the same screen proportions, all of it seen."""
-    driver = browser.driver
-    measure = """
-        const r = (e) => e.getBoundingClientRect();
-        const s = r(document.getElementById('screen')), c = r(document.getElementById('cdu'));
-        const all = Array.from(document.querySelectorAll('button[data-key]'));
-        const keys = all.filter(b => !b.classList.contains('lsk')).map(r);
-        const lines = all.filter(b => b.classList.contains('lsk')).map(r);
-        return {aspect: s.width / s.height, cduWidth: c.width, cduBottom: c.bottom,
-                scrollWidth: document.documentElement.scrollWidth,
-                scrollHeight: document.documentElement.scrollHeight,
-                width: innerWidth, height: innerHeight,
-                keyWidth: Math.min(...keys.map(k => k.width)),
-                keyHeight: Math.min(...keys.map(k => k.height)),
-                lineKeyWidth: Math.min(...lines.map(k => k.width)),
-                lineKeyHeight: Math.min(...lines.map(k => k.height))};"""
-    desktop = driver.execute_script(measure)
-    # (name, width, height, touch, smallest key side, smallest line key width): on a phone
-    # held sideways every key keeps a finger's 44 px (line keys: 44 px high; their rows on
-    # the screen are wider targets too).
-    sizes = [("phone", 390, 844, True, 32, 32), ("phone-landscape", 844, 390, True, 44, 36),
-             ("tablet", 1024, 768, False, 32, 32)]
-    try:
-        for name, width, height, mobile, smallest, line_width in sizes:
-            driver.execute_cdp_cmd("Emulation.setDeviceMetricsOverride", {
-                "width": width, "height": height, "deviceScaleFactor": 2 if mobile else 1,
-                "mobile": mobile})
-            driver.execute_cdp_cmd("Emulation.setTouchEmulationEnabled",
-                                   {"enabled": mobile, "maxTouchPoints": 5})
-            browser.open()
-            got = driver.execute_script(measure)
-            if abs(got["aspect"] / desktop["aspect"] - 1) > 0.01:
-                raise Failure("%s: screen proportions %.3f, desktop %.3f"
-                              % (name, got["aspect"], desktop["aspect"]))
-            if got["scrollWidth"] > got["width"] or got["cduWidth"] > got["width"]:
-                raise Failure("%s: the CDU is wider than the window" % name)
-            if got["cduBottom"] > got["height"] + 1 or got["scrollHeight"] > got["height"] + 1:
-                raise Failure("%s: the CDU is taller than the window" % name)
-            if min(got["keyWidth"], got["keyHeight"], got["lineKeyHeight"]) < smallest - 0.5 \
-                    or got["lineKeyWidth"] < line_width - 0.5:
-                raise Failure("%s: keys of %.1f x %.1f px, line keys of %.1f x %.1f px are too "
-                              "small for a finger" % (name, got["keyWidth"], got["keyHeight"],
-                                                      got["lineKeyWidth"], got["lineKeyHeight"]))
-            if mobile:
-                tap(browser, stand_ins, unit)
-                browser.screenshot(os.path.join(work, "%s-%s.png" % (look, name)))
-            print("%s %dx%d: screen proportions kept, smallest key %.1f x %.1f px, line keys "
-                  "%.1f x %.1f px" % (name, width, height, got["keyWidth"], got["keyHeight"],
-                                      got["lineKeyWidth"], got["lineKeyHeight"]))
-    finally:
-        driver.execute_cdp_cmd("Emulation.clearDeviceMetricsOverride", {})
-        driver.execute_cdp_cmd("Emulation.setTouchEmulationEnabled", {"enabled": False})
-
-
-def tap(browser, stand_ins, unit):
-    """A finger's tap on a key reaches the gauge."""
-    word = unit["to_data"][0]
-    left, top, right, bottom = browser.driver.execute_script(
-        "const r = document.querySelector(`button[data-key='${arguments[0]}']`)"
-        ".getBoundingClientRect(); return [r.left, r.top, r.right, r.bottom];", word)
-    point = {"x": (left + right) / 2, "y": (top + bottom) / 2}
-    before = len(stand_ins.keys_received())
-    browser.driver.execute_cdp_cmd("Input.dispatchTouchEvent",
-                                   {"type": "touchStart", "touchPoints": [point]})
-    browser.driver.execute_cdp_cmd("Input.dispatchTouchEvent",
-                                   {"type": "touchEnd", "touchPoints": []})
-    want = "btn%s_%s" % (unit["letter"], word)
-    wait_until("the tapped key %s at the gauge" % word,
-               lambda: want in stand_ins.keys_received()[before:])
-
-
 def main():
     parser = argparse.ArgumentParser()
     for option in ("--sim", "--cdu", "--library", "--work"):
@@ -638,6 +776,7 @@ def main():
     args = parser.parse_args()
     unit = LOOKS[args.look]
     work = os.path.abspath(args.work)
+    # tavisk-cdu without a look: it takes the gauge's.
     stand_ins = web_cdu.StandIns(args.sim, args.cdu, args.library, args.look, work,
                                  ["--rate", "18"])
     try:
@@ -657,10 +796,13 @@ def main():
                 check_screen_view(browser, stand_ins, unit)
                 check_mirror(browser, stand_ins, work)
                 measure_latency(browser, unit, args.look, work)
-                check_sizes(browser, stand_ins, unit, work, args.look)
+                check_keyboard_map(browser, stand_ins, unit)
             finally:
                 browser.close()
         check_banner(args, unit, work)
+        check_look_from_the_gauge(args, unit, work)
+        check_mismatch(args, unit, work)
+        check_tavisk_cdu_away(args, unit, work)
     except Exception:
         traceback.print_exc()
         print(stand_ins.logs())

@@ -2,7 +2,8 @@
 """Screenshots of the web CDU for the README, taken in Chromium with the stand-ins flying the
 built-in plan: each look's flight plan page (Airbus F-PLN, Boeing LEGS) and its KSEA airport
 page by day, its position page (Airbus INIT, Boeing POS INIT) with the night preset, and the
-whole window of a phone held sideways.
+whole window of a phone and of a tablet held sideways. tavisk-cdu runs without a look: it takes
+the gauge's.
 
 usage: screenshots.py --sim SIM --cdu CDU --library LIB --out DIR --work DIR
 """
@@ -19,14 +20,15 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import web_cdu  # noqa: E402
 
 # (file, keys pressed, title waited for or None, how): a page without a title to wait for is
-# taken once the gauge has had time to draw it. How: "day", "night" (the night preset) or
-# "phone" (the window of a phone held sideways, 844 x 390).
+# taken once the gauge has had time to draw it. How: "day", "night" (the night preset), or a
+# device's whole window held sideways (WINDOWS).
 SCENES = {
     "airbus": [
         ("airbus-fpln.png", ["FPLN"], None, "day"),
         ("airbus-airport.png", ["DATA", "K", "S", "E", "A", "lsk1"], "KSEA AIRPORT", "day"),
         ("airbus-night.png", ["INIT"], "INIT", "night"),
         ("airbus-phone-landscape.png", ["FPLN"], None, "phone"),
+        ("airbus-tablet-landscape.png", ["FPLN"], None, "tablet"),
     ],
     "boeing": [
         ("boeing-legs.png", ["legs"], None, "day"),
@@ -34,8 +36,11 @@ SCENES = {
          "day"),
         ("boeing-night.png", ["initref"], "POS INIT", "night"),
         ("boeing-phone-landscape.png", ["legs"], None, "phone"),
+        ("boeing-tablet-landscape.png", ["legs"], None, "tablet"),
     ],
 }
+# Width, height and pixels per CSS px of the devices' windows.
+WINDOWS = {"phone": (844, 390, 2), "tablet": (1180, 820, 1)}
 
 
 def night(browser, on):
@@ -66,9 +71,10 @@ def main():
             try:
                 for name, keys, wanted, how in scenes:
                     night(browser, how == "night")
-                    if how == "phone":
+                    if how in WINDOWS:
+                        width, height, scale = WINDOWS[how]
                         browser.driver.execute_cdp_cmd("Emulation.setDeviceMetricsOverride", {
-                            "width": 844, "height": 390, "deviceScaleFactor": 2,
+                            "width": width, "height": height, "deviceScaleFactor": scale,
                             "mobile": True})
                         browser.open()
                     browser.press(*keys)
@@ -76,7 +82,7 @@ def main():
                         browser.wait_rows(wanted, lambda r, w=wanted: title(r) == w)
                     time.sleep(1.5)
                     path = os.path.join(args.out, name)
-                    if how == "phone":
+                    if how in WINDOWS:
                         browser.screenshot(path)
                         browser.driver.execute_cdp_cmd("Emulation.clearDeviceMetricsOverride", {})
                         browser.open()

@@ -55,17 +55,26 @@ def wait_until(what, check, timeout=30.0, interval=0.05):
 
 
 class StandIns:
-    """tavisk-cdu with --web and --dump, then tavisk-sim with the gauge library (Debug on)."""
+    """tavisk-cdu with --web and --dump, then tavisk-sim with the gauge library (Debug on).
 
-    def __init__(self, sim, cdu, library, look, work, sim_options=(), once=True):
+    look is the gauge's; tavisk-cdu is started with --look cdu_look, or without a look (it
+    then takes the gauge's). Without start_sim the simulator is started later by the test.
+    With reconnect the gauge finds a tavisk-cdu started again (its Reconnect setting)."""
+
+    def __init__(self, sim, cdu, library, look, work, sim_options=(), once=True, cdu_look=None,
+                 start_sim=True, reconnect=False):
         self.sim_path, self.cdu_path, self.library = sim, cdu, library
         self.look, self.work, self.sim_options = look, work, list(sim_options)
         # Without once, tavisk-cdu outlives the gauge's connections and is stopped at the end.
         self.once = once
+        self.cdu_look = cdu_look
+        self.sim_at_start = start_sim
+        self.reconnect = reconnect
         self.cdu = self.sim = None
         self.url = None
         self.env = None
         self.sim_runs = 0
+        self.web_port = 0
 
     def __enter__(self):
         shutil.rmtree(self.work, ignore_errors=True)
@@ -73,34 +82,52 @@ class StandIns:
         registry = os.path.join(self.work, "registry.ini")
         with open(registry, "w") as f:
             f.write("[HKEY_CURRENT_USER\\SOFTWARE\\Orrimel\\TaviskMobile\\1.0]\nDebug=1\n")
+            if self.reconnect:
+                f.write("Reconnect=1\n")
         self.env = dict(os.environ)
         self.env.update(
             TAVISK_REGISTRY_FILE=registry,
             HOME=os.path.join(self.work, "home"),
             XDG_DOCUMENTS_DIR=os.path.join(self.work, "documents"),
         )
-        self.cdu = subprocess.Popen(
-            [self.cdu_path, "--port", "3001", "--look", self.look, "--dump",
-             "--web", "127.0.0.1:0", "--exit-after", "900"] + (["--once"] if self.once else []),
-            stdin=subprocess.DEVNULL,
-            stdout=open(self.path("cdu.out"), "wb"),
-            stderr=open(self.path("cdu.err"), "wb"),
-            env=self.env,
-        )
         try:
-            self.url = wait_until("tavisk-cdu's web address", self._web_address, timeout=20)
-            self.start_sim()
+            self.start_cdu()
+            if self.sim_at_start:
+                self.start_sim()
         except BaseException:
             self.__exit__(None, None, None)
             raise
         return self
 
-    def start_sim(self):
-        """Starts tavisk-sim (again); each run logs to a file of its own."""
+    def start_cdu(self):
+        """Starts tavisk-cdu; again on the web port of the first start."""
+        self.cdu = subprocess.Popen(
+            [self.cdu_path, "--port", "3001", "--dump", "--web", "127.0.0.1:%d" % self.web_port,
+             "--exit-after", "900"] + (["--look", self.cdu_look] if self.cdu_look else []) +
+            (["--once"] if self.once else []),
+            stdin=subprocess.DEVNULL,
+            stdout=open(self.path("cdu.out"), "ab"),
+            stderr=open(self.path("cdu.err"), "wb"),
+            env=self.env,
+        )
+        self.url = wait_until("tavisk-cdu's web address", self._web_address, timeout=20)
+        self.web_port = int(re.search(r":(\d+)/$", self.url).group(1))
+
+    def stop_cdu(self):
+        """Ends tavisk-cdu as Ctrl-C would; a failing end is a failure."""
+        self.cdu.send_signal(signal.SIGINT)
+        code = self.cdu.wait(timeout=30)
+        if code != 0:
+            raise Failure("tavisk-cdu ended with %s\n%s" % (code, self.logs()))
+
+    def start_sim(self, look=None):
+        """Starts tavisk-sim (again), with the gauge of the look given or the first one; each
+        run logs to a file of its own."""
         self.sim_runs += 1
         name = "sim.err" if self.sim_runs == 1 else "sim%d.err" % self.sim_runs
         self.sim = subprocess.Popen(
-            [self.sim_path, "--gauge", self.library, "--look", self.look] + self.sim_options,
+            [self.sim_path, "--gauge", self.library, "--look", look or self.look] +
+            self.sim_options,
             stdin=subprocess.DEVNULL,
             stdout=open(self.path("sim.out"), "ab"),
             stderr=open(self.path(name), "wb"),
@@ -130,7 +157,7 @@ class StandIns:
                 process.kill()
                 process.wait()
                 codes[name] = "still running after 30 s"
-        if not self.once and codes.get("tavisk-cdu") == -signal.SIGTERM:
+        if not self.once and codes.get("tavisk-cdu") in (-signal.SIGTERM, -signal.SIGINT):
             codes["tavisk-cdu"] = 0  # stopped by us
         failed = {name: code for name, code in codes.items() if code != 0}
         if failed and kind is None:

@@ -1,0 +1,213 @@
+#!/usr/bin/python3
+"""What the web CDU says to a browser of the network that may not fly it, in a real Chromium on
+the test network of tests/cdu/web/test_network.sh.
+
+tavisk-cdu serves every address; the test plays the gauge. A tablet that opens the plain
+address without pairing is told that it is not paired and how to pair, and its key is refused;
+paired in another tab, its first tab flies the CDU by itself, without a reload. When every
+tablet is forgotten (a new pairing key), the tablet is told that its pairing has ended and how
+to pair again, and after a new pairing it flies again by itself. Screenshots stay in the work
+folder.
+
+usage: pairing_words_test.py --cdu CDU --work DIR
+"""
+
+import argparse
+import json
+import os
+import re
+import shutil
+import socket
+import subprocess
+import sys
+import traceback
+import urllib.request
+
+from selenium.webdriver.common.by import By
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import web_cdu  # noqa: E402
+from web_cdu import Failure, wait_until  # noqa: E402
+
+PORT = 3002
+SKIPPED = 77  # CTest's SKIP_RETURN_CODE
+UNPAIRED = "This browser is not paired: open the pairing address that tavisk-cdu shows"
+STALE = "PAIRING NO LONGER VALID"
+
+
+def airbus_page(title):
+    return "PAGE:%s:::" % title + ":#00FF00!" * 12 + ":#FFFFFF!" * 12
+
+
+class Cdu:
+    """tavisk-cdu on every address without a look, its settings in the work folder; the test
+    is its Airbus gauge."""
+
+    def __init__(self, program, work):
+        env = dict(os.environ, XDG_CONFIG_HOME=os.path.join(work, "config"),
+                   HOME=os.path.join(work, "home"))
+        os.makedirs(env["HOME"], exist_ok=True)
+        self.err_path = os.path.join(work, "cdu.err")
+        self.process = subprocess.Popen(
+            [program, "--port", "0", "--web", "0.0.0.0:%d" % PORT, "--exit-after", "600"],
+            stdin=subprocess.DEVNULL, stdout=open(os.path.join(work, "cdu.out"), "wb"),
+            stderr=open(self.err_path, "wb"), env=env)
+        gauge_port = int(wait_until("the gauge's port", lambda: self.find(
+            r"listening on 127\.0\.0\.1:(\d+),"), timeout=60))
+        wait_until("the web CDU", lambda: self.find(r"web CDU on (http://\S+/)"), timeout=60)
+        self.gauge = socket.create_connection(("127.0.0.1", gauge_port))
+        self.gauge.sendall((airbus_page("MENU") + "\0").encode())
+        self.received = b""
+
+    def text(self):
+        with open(self.err_path, "rb") as f:
+            return f.read().decode("utf-8", "replace")
+
+    def find(self, pattern):
+        if self.process.poll() is not None:
+            raise Failure("tavisk-cdu ended: " + self.text())
+        found = re.search(pattern, self.text())
+        return found.group(1) if found else None
+
+    def keys(self):
+        """Key messages the gauge received so far."""
+        self.gauge.settimeout(0.05)
+        try:
+            while True:
+                data = self.gauge.recv(4096)
+                if not data:
+                    break
+                self.received += data
+        except socket.timeout:
+            pass
+        return [k.decode() for k in self.received.split(b"\0") if k]
+
+    def pairing_page(self, what):
+        """A request of this computer's pairing page: a new pairing code, or forgetting."""
+        request = urllib.request.Request("http://127.0.0.1:%d/pair/%s" % (PORT, what),
+                                         method="POST", data=b"")
+        with urllib.request.urlopen(request, timeout=20) as answer:
+            return json.loads(answer.read())
+
+    def close(self):
+        self.gauge.close()
+        self.process.terminate()
+        try:
+            self.process.wait(timeout=30)
+        except subprocess.TimeoutExpired:
+            self.process.kill()
+            self.process.wait()
+
+
+def banner(tablet):
+    driver = tablet.driver
+    return (driver.find_element(By.ID, "banner-title").text,
+            driver.find_element(By.ID, "banner-detail").text)
+
+
+def shows_menu(tablet):
+    rows = tablet.rows()
+    return rows[0].strip() == "MENU" and not tablet.driver.find_element(
+        By.ID, "banner").is_displayed()
+
+
+def pair_in_another_tab(cdu, tablet, own):
+    """Opens a fresh pairing address of this computer's address in a second tab of the
+    tablet's browser, then comes back to the first tab."""
+    addresses = cdu.pairing_page("code")["addresses"]
+    wanted = "http://%s:%d/?pair=" % (own, PORT)
+    address = next((a for a in addresses if a.startswith(wanted)), None)
+    if not address:
+        raise Failure("no pairing address for %s among %s" % (own, addresses))
+    driver = tablet.driver
+    first = driver.current_window_handle
+    driver.switch_to.new_window("tab")
+    driver.get(address)
+    wait_until("the pairing tab's CDU", lambda: driver.current_url == "http://%s:%d/" % (own, PORT))
+    driver.close()
+    driver.switch_to.window(first)
+
+
+def check(args, work, own):
+    cdu = Cdu(args.cdu, work)
+    tablet = None
+    try:
+        tablet = web_cdu.Browser("http://%s:%d/" % (own, PORT), work, 844, 390)
+        driver = tablet.driver
+        driver.execute_script("window.notReloaded = true;")
+
+        title, detail = wait_until("the unpaired words", lambda: banner(tablet)[0] == UNPAIRED
+                                   and banner(tablet))
+        if "checks again by itself" not in detail:
+            raise Failure("the unpaired banner says %r" % detail)
+        wait_until("the unpaired status",
+                   lambda: tablet.status() == "not paired, checking again")
+        tablet.press("clear")
+        wait_until("the key refused", lambda: tablet.status() == "not paired: key not sent")
+        tablet.screenshot(os.path.join(work, "unpaired.png"))
+        print("unpaired: %r / %r" % (title, detail))
+
+        pair_in_another_tab(cdu, tablet, own)
+        wait_until("the CDU in the first tab, by itself", lambda: shows_menu(tablet), timeout=30)
+        if not driver.execute_script("return window.notReloaded === true;"):
+            raise Failure("the page was loaded again instead of checking by itself")
+        tablet.press("DATA")
+        wait_until("the tablet's key at the gauge", lambda: "btnA_DATA" in cdu.keys())
+        print("paired in another tab: the first tab flies the CDU by itself")
+
+        cdu.pairing_page("forget")
+        title, detail = wait_until("the stale pairing's words",
+                                   lambda: banner(tablet)[0] == STALE and banner(tablet))
+        for part in ("tavisk-cdu has a new pairing key", "pair it again"):
+            if part not in detail:
+                raise Failure("the stale banner says %r" % detail)
+        wait_until("the stale status", lambda: tablet.status() == "pairing no longer valid")
+        before = len(cdu.keys())
+        tablet.press("clear")
+        wait_until("the key refused",
+                   lambda: tablet.status() == "pairing no longer valid: key not sent")
+        if len(cdu.keys()) != before:
+            raise Failure("the forgotten tablet's key reached the gauge")
+        tablet.screenshot(os.path.join(work, "stale.png"))
+        print("stale pairing: %r / %r" % (title, detail))
+
+        pair_in_another_tab(cdu, tablet, own)
+        wait_until("the CDU again, by itself", lambda: shows_menu(tablet), timeout=30)
+        if not driver.execute_script("return window.notReloaded === true;"):
+            raise Failure("the page was loaded again instead of checking by itself")
+        print("paired again: the CDU comes back by itself")
+    finally:
+        if tablet:
+            tablet.close()
+        cdu.close()
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--cdu", required=True)
+    parser.add_argument("--work", required=True)
+    args = parser.parse_args()
+    addresses = os.environ.get("TAVISK_TEST_NETWORK", "").split()
+    if not addresses:
+        print("SKIPPED: needs the test network (tests/cdu/web/test_network.sh, as root)")
+        return SKIPPED
+    work = os.path.abspath(args.work)
+    shutil.rmtree(work, ignore_errors=True)
+    os.makedirs(work)
+    try:
+        check(args, work, addresses[0])
+    except Exception:
+        traceback.print_exc()
+        try:
+            with open(os.path.join(work, "cdu.err"), "rb") as f:
+                print(f.read().decode("utf-8", "replace")[-3000:])
+        except OSError:
+            pass
+        print("FAIL")
+        return 1
+    print("PASS")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
