@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "platform/posix/xdg.h"
 #include "platform/secure_random.h"
 
 namespace platform {
@@ -50,16 +51,9 @@ bool writeAll(int fd, std::string_view content) {
 }  // namespace
 
 std::string settingsFolder() {
-    std::string base;
-    const char* config = std::getenv("XDG_CONFIG_HOME");
-    if (config != nullptr && config[0] == '/') {
-        base = config;
-    } else {
-        const char* home = std::getenv("HOME");
-        if (home == nullptr || home[0] == '\0') {
-            return {};
-        }
-        base = std::string(home) + "/.config";
+    std::string base = posix::xdgFolder("XDG_CONFIG_HOME", ".config");
+    if (base.empty()) {
+        return {};
     }
     if (base.back() != '/') {
         base += '/';

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 
+#include "platform/posix/xdg.h"
 #include "platform/profile.h"
 
 namespace platform {
@@ -15,16 +16,9 @@ std::string registryFilePath() {
     if (explicitPath != nullptr && explicitPath[0] != '\0') {
         return explicitPath;
     }
-    std::string base;
-    const char* config = std::getenv("XDG_CONFIG_HOME");
-    if (config != nullptr && config[0] == '/') {
-        base = config;
-    } else {
-        const char* home = std::getenv("HOME");
-        if (home == nullptr || home[0] == '\0') {
-            return {};
-        }
-        base = std::string(home) + "/.config";
+    std::string base = posix::xdgFolder("XDG_CONFIG_HOME", ".config");
+    if (base.empty()) {
+        return {};
     }
     return base + "/TaviskMobile/registry.ini";
 }

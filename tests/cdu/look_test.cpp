@@ -6,19 +6,15 @@
 
 #include "cdu/look_choice.h"
 #include "cdu/page_view.h"
+#include "tests/cdu/page_messages.h"
 
 namespace {
 
 using cdu::Look;
 using cdu::LookChoice;
-
-std::string repeat(const std::string& s, int n) {
-    std::string out;
-    for (int i = 0; i < n; ++i) {
-        out += s;
-    }
-    return out;
-}
+using cdutest::airbusPage;
+using cdutest::boeingPage;
+using cdutest::repeat;
 
 // Messages as the gauges send them (taken from tavisk-cdu --dump with tavisk-sim flying).
 const std::string kAirbusRadioNav =
@@ -37,15 +33,6 @@ const std::string kBoeingPosInit =
     "INIT:1/"
     "1::N47@26'32.18::::N47@26'32.18:<INDEX:W122@18'40.47::::W122@18'40.47:ROUTE>::::::------------"
     "------------------:LAST POS::::SET IRS POS:------------------------------::::::";
-
-std::string airbusPage(const std::string& title, const std::string& scratchpad) {
-    return "PAGE:" + title + ":" + scratchpad + "::" + repeat(":#00FF00!", 12) +
-           repeat(":#FFFFFF!", 12);
-}
-
-std::string boeingPage(const std::string& title) {
-    return "PAGE:" + title + ":1/1:" + repeat(":", 30);
-}
 
 TEST(CduPageLook, ToldByTheColoursOrThePageNumber) {
     struct Case {

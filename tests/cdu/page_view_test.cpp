@@ -4,16 +4,11 @@
 #include <string>
 
 #include "cdu/page_view.h"
+#include "tests/cdu/page_messages.h"
 
 namespace {
 
-std::string repeat(const std::string& s, int n) {
-    std::string out;
-    for (int i = 0; i < n; ++i) {
-        out += s;
-    }
-    return out;
-}
+using cdutest::repeat;
 
 TEST(CduPageView, ReadsAirbusMessage) {
     std::string message = "PAGE:F-PLN:KSEA:U:D:#FF9614!EGLL" + repeat(":#00FF00!", 10) +

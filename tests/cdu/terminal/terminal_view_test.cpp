@@ -1,5 +1,6 @@
 // The terminal face's screen: a page message drawn as text in a frame of 24 columns.
 #include "cdu/terminal/terminal_view.h"
+#include "tests/cdu/page_messages.h"
 
 #include <gtest/gtest.h>
 
@@ -7,13 +8,7 @@
 
 namespace {
 
-std::string repeat(const std::string& s, int n) {
-    std::string out;
-    for (int i = 0; i < n; ++i) {
-        out += s;
-    }
-    return out;
-}
+using cdutest::repeat;
 
 TEST(CduTerminalScreen, ShowsRowsSidesAndMarks) {
     cdu::PageView page;

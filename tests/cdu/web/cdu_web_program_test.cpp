@@ -21,6 +21,7 @@
 #include "platform/addresses.h"
 #include "platform/net.h"
 #include "tests/cdu/cdu_program.h"
+#include "tests/cdu/page_messages.h"
 #include "tests/cdu/web/hostile_clients.h"
 #include "tests/cdu/web/http_client.h"
 #include "tests/support/system.h"
@@ -29,17 +30,7 @@ namespace {
 
 using cdutest::CduProgram;
 using cdutest::EventStream;
-
-std::string airbusPage(const std::string& title) {
-    std::string page = "PAGE:" + title + ":::";
-    for (int i = 0; i < 12; ++i) {
-        page += ":#00FF00!";
-    }
-    for (int i = 0; i < 12; ++i) {
-        page += ":#FFFFFF!";
-    }
-    return page;
-}
+using cdutest::airbusPage;
 
 int post(int port, const std::string& body) {
     return cdutest::post(port, body).status;

@@ -14,6 +14,7 @@
 
 #include "cdu/web/web_server.h"
 #include "tests/cdu/cdu_program.h"
+#include "tests/cdu/page_messages.h"
 #include "tests/cdu/web/http_client.h"
 
 namespace {
@@ -22,22 +23,9 @@ using cdu::KeyResult;
 using cdu::Look;
 using cdutest::CduProgram;
 using cdutest::EventStream;
-
-std::string repeat(const std::string& s, int n) {
-    std::string out;
-    for (int i = 0; i < n; ++i) {
-        out += s;
-    }
-    return out;
-}
-
-std::string airbusPage(const std::string& title) {
-    return "PAGE:" + title + ":::" + repeat(":#00FF00!", 12) + repeat(":#FFFFFF!", 12);
-}
-
-std::string boeingPage(const std::string& title) {
-    return "PAGE:" + title + ":1/1:" + repeat(":", 30);
-}
+using cdutest::airbusPage;
+using cdutest::boeingPage;
+using cdutest::repeat;
 
 std::string lookEvent(const std::string& keys, const std::string& gauge, bool forced, bool hadGauge,
                       const std::string& mismatch = "") {

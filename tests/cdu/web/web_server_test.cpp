@@ -14,6 +14,7 @@
 #include "cdu/web/web_assets.h"
 #include "cdu/web/web_server.h"
 #include "platform/net.h"
+#include "tests/cdu/page_messages.h"
 #include "tests/cdu/web/hostile_clients.h"
 #include "tests/cdu/web/http_client.h"
 
@@ -26,18 +27,8 @@ using cdutest::EventStream;
 using cdutest::Headers;
 using cdutest::HttpAnswer;
 using cdutest::RawConnection;
-
-std::string repeat(const std::string& s, int n) {
-    std::string out;
-    for (int i = 0; i < n; ++i) {
-        out += s;
-    }
-    return out;
-}
-
-std::string airbusPage(const std::string& title) {
-    return "PAGE:" + title + ":::" + repeat(":#00FF00!", 12) + repeat(":#FFFFFF!", 12);
-}
+using cdutest::airbusPage;
+using cdutest::repeat;
 
 // A server of one look whose key sink records the words and answers as told.
 class WebCdu {

@@ -13,9 +13,7 @@ usage: pair_test.py --cdu CDU --work DIR
 
 import argparse
 import os
-import re
 import shutil
-import socket
 import subprocess
 import sys
 import tempfile
@@ -27,73 +25,15 @@ from selenium.webdriver.common.by import By
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import web_cdu  # noqa: E402
-from web_cdu import Failure, wait_until  # noqa: E402
+from web_cdu import NETWORK_PORT as PORT  # noqa: E402
+from web_cdu import SKIPPED, Failure, NetworkCdu as Cdu, wait_until  # noqa: E402
 
 ZBARIMG = "/usr/bin/zbarimg"
-PORT = 3002
-SKIPPED = 77  # CTest's SKIP_RETURN_CODE
-
-
-def airbus_page(title):
-    return "PAGE:%s:::" % title + ":#00FF00!" * 12 + ":#FFFFFF!" * 12
 
 
 def own_address():
-    addresses = os.environ.get("TAVISK_TEST_NETWORK", "").split()
+    addresses = web_cdu.test_network_addresses()
     return addresses[0] if addresses else None
-
-
-class Cdu:
-    """tavisk-cdu on every address, its settings in the work folder; the test is its gauge."""
-
-    def __init__(self, program, work):
-        self.work = work
-        env = dict(os.environ, XDG_CONFIG_HOME=os.path.join(work, "config"),
-                   HOME=os.path.join(work, "home"))
-        os.makedirs(env["HOME"], exist_ok=True)
-        self.err_path = os.path.join(work, "cdu.err")
-        self.process = subprocess.Popen(
-            [program, "--port", "0", "--web", "0.0.0.0:%d" % PORT, "--exit-after", "600"],
-            stdin=subprocess.DEVNULL, stdout=open(os.path.join(work, "cdu.out"), "wb"),
-            stderr=open(self.err_path, "wb"), env=env)
-        gauge_port = int(wait_until("the gauge's port", lambda: self.find(
-            r"listening on 127\.0\.0\.1:(\d+),"), timeout=60))
-        wait_until("the web CDU", lambda: self.find(r"web CDU on (http://\S+/)"), timeout=60)
-        self.gauge = socket.create_connection(("127.0.0.1", gauge_port))
-        self.gauge.sendall((airbus_page("MENU") + "\0").encode())
-        self.received = b""
-
-    def text(self):
-        with open(self.err_path, "rb") as f:
-            return f.read().decode("utf-8", "replace").replace("\r\n", "\n")
-
-    def find(self, pattern):
-        if self.process.poll() is not None:
-            raise Failure("tavisk-cdu ended: " + self.text())
-        found = re.search(pattern, self.text())
-        return found.group(1) if found else None
-
-    def keys(self):
-        """Key messages the gauge received so far."""
-        self.gauge.settimeout(0.05)
-        try:
-            while True:
-                data = self.gauge.recv(4096)
-                if not data:
-                    break
-                self.received += data
-        except socket.timeout:
-            pass
-        return [k.decode() for k in self.received.split(b"\0") if k]
-
-    def close(self):
-        self.gauge.close()
-        self.process.terminate()
-        try:
-            self.process.wait(timeout=30)
-        except subprocess.TimeoutExpired:
-            self.process.kill()
-            self.process.wait()
 
 
 class Page:

@@ -13,90 +13,20 @@ usage: pairing_words_test.py --cdu CDU --work DIR
 """
 
 import argparse
-import json
 import os
-import re
 import shutil
-import socket
-import subprocess
 import sys
 import traceback
-import urllib.request
 
 from selenium.webdriver.common.by import By
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import web_cdu  # noqa: E402
-from web_cdu import Failure, wait_until  # noqa: E402
+from web_cdu import NETWORK_PORT as PORT  # noqa: E402
+from web_cdu import SKIPPED, Failure, NetworkCdu as Cdu, wait_until  # noqa: E402
 
-PORT = 3002
-SKIPPED = 77  # CTest's SKIP_RETURN_CODE
 UNPAIRED = "This browser is not paired: open the pairing address that tavisk-cdu shows"
 STALE = "PAIRING NO LONGER VALID"
-
-
-def airbus_page(title):
-    return "PAGE:%s:::" % title + ":#00FF00!" * 12 + ":#FFFFFF!" * 12
-
-
-class Cdu:
-    """tavisk-cdu on every address without a look, its settings in the work folder; the test
-    is its Airbus gauge."""
-
-    def __init__(self, program, work):
-        env = dict(os.environ, XDG_CONFIG_HOME=os.path.join(work, "config"),
-                   HOME=os.path.join(work, "home"))
-        os.makedirs(env["HOME"], exist_ok=True)
-        self.err_path = os.path.join(work, "cdu.err")
-        self.process = subprocess.Popen(
-            [program, "--port", "0", "--web", "0.0.0.0:%d" % PORT, "--exit-after", "600"],
-            stdin=subprocess.DEVNULL, stdout=open(os.path.join(work, "cdu.out"), "wb"),
-            stderr=open(self.err_path, "wb"), env=env)
-        gauge_port = int(wait_until("the gauge's port", lambda: self.find(
-            r"listening on 127\.0\.0\.1:(\d+),"), timeout=60))
-        wait_until("the web CDU", lambda: self.find(r"web CDU on (http://\S+/)"), timeout=60)
-        self.gauge = socket.create_connection(("127.0.0.1", gauge_port))
-        self.gauge.sendall((airbus_page("MENU") + "\0").encode())
-        self.received = b""
-
-    def text(self):
-        with open(self.err_path, "rb") as f:
-            return f.read().decode("utf-8", "replace")
-
-    def find(self, pattern):
-        if self.process.poll() is not None:
-            raise Failure("tavisk-cdu ended: " + self.text())
-        found = re.search(pattern, self.text())
-        return found.group(1) if found else None
-
-    def keys(self):
-        """Key messages the gauge received so far."""
-        self.gauge.settimeout(0.05)
-        try:
-            while True:
-                data = self.gauge.recv(4096)
-                if not data:
-                    break
-                self.received += data
-        except socket.timeout:
-            pass
-        return [k.decode() for k in self.received.split(b"\0") if k]
-
-    def pairing_page(self, what):
-        """A request of this computer's pairing page: a new pairing code, or forgetting."""
-        request = urllib.request.Request("http://127.0.0.1:%d/pair/%s" % (PORT, what),
-                                         method="POST", data=b"")
-        with urllib.request.urlopen(request, timeout=20) as answer:
-            return json.loads(answer.read())
-
-    def close(self):
-        self.gauge.close()
-        self.process.terminate()
-        try:
-            self.process.wait(timeout=30)
-        except subprocess.TimeoutExpired:
-            self.process.kill()
-            self.process.wait()
 
 
 def banner(tablet):
@@ -187,7 +117,7 @@ def main():
     parser.add_argument("--cdu", required=True)
     parser.add_argument("--work", required=True)
     args = parser.parse_args()
-    addresses = os.environ.get("TAVISK_TEST_NETWORK", "").split()
+    addresses = web_cdu.test_network_addresses()
     if not addresses:
         print("SKIPPED: needs the test network (tests/cdu/web/test_network.sh, as root)")
         return SKIPPED

@@ -1,17 +1,20 @@
 """Runs the stand-ins with the web CDU and drives Debian's Chromium through Selenium.
 
-Shared by the browser test and the screenshot script. Everything runs on loopback: tavisk-cdu
+Shared by the browser tests and the screenshot script. Everything runs on loopback: tavisk-cdu
 takes the gauge on port 3001 and serves the web CDU on a free port; tavisk-sim loads the gauge
 library and connects to it.
 """
 
+import json
 import os
 import re
 import shutil
 import signal
+import socket
 import subprocess
 import tempfile
 import time
+import urllib.request
 
 from selenium import webdriver
 from selenium.common.exceptions import WebDriverException
@@ -280,3 +283,78 @@ class Browser:
 
     def screenshot(self, path):
         self.driver.save_screenshot(path)
+
+
+# The pairing tests: tavisk-cdu on the test network of tests/cdu/web/test_network.sh, which names
+# this computer's addresses there in TAVISK_TEST_NETWORK; without it they are skipped.
+NETWORK_PORT = 3002
+SKIPPED = 77  # CTest's SKIP_RETURN_CODE
+
+
+def test_network_addresses():
+    return os.environ.get("TAVISK_TEST_NETWORK", "").split()
+
+
+def airbus_page(title):
+    return "PAGE:%s:::" % title + ":#00FF00!" * 12 + ":#FFFFFF!" * 12
+
+
+class NetworkCdu:
+    """tavisk-cdu on every address without a look (port NETWORK_PORT), its settings in the work
+    folder; the test plays its Airbus gauge."""
+
+    def __init__(self, program, work):
+        env = dict(os.environ, XDG_CONFIG_HOME=os.path.join(work, "config"),
+                   HOME=os.path.join(work, "home"))
+        os.makedirs(env["HOME"], exist_ok=True)
+        self.err_path = os.path.join(work, "cdu.err")
+        self.process = subprocess.Popen(
+            [program, "--port", "0", "--web", "0.0.0.0:%d" % NETWORK_PORT, "--exit-after", "600"],
+            stdin=subprocess.DEVNULL, stdout=open(os.path.join(work, "cdu.out"), "wb"),
+            stderr=open(self.err_path, "wb"), env=env)
+        gauge_port = int(wait_until("the gauge's port", lambda: self.find(
+            r"listening on 127\.0\.0\.1:(\d+),"), timeout=60))
+        wait_until("the web CDU", lambda: self.find(r"web CDU on (http://\S+/)"), timeout=60)
+        self.gauge = socket.create_connection(("127.0.0.1", gauge_port))
+        self.gauge.sendall((airbus_page("MENU") + "\0").encode())
+        self.received = b""
+
+    def text(self):
+        with open(self.err_path, "rb") as f:
+            return f.read().decode("utf-8", "replace").replace("\r\n", "\n")
+
+    def find(self, pattern):
+        if self.process.poll() is not None:
+            raise Failure("tavisk-cdu ended: " + self.text())
+        found = re.search(pattern, self.text())
+        return found.group(1) if found else None
+
+    def keys(self):
+        """Key messages the gauge received so far."""
+        self.gauge.settimeout(0.05)
+        try:
+            while True:
+                data = self.gauge.recv(4096)
+                if not data:
+                    break
+                self.received += data
+        except socket.timeout:
+            pass
+        return [k.decode() for k in self.received.split(b"\0") if k]
+
+    def pairing_page(self, what):
+        """A request of this computer's pairing page: a new pairing code, or forgetting."""
+        request = urllib.request.Request("http://127.0.0.1:%d/pair/%s" % (NETWORK_PORT, what),
+                                         method="POST", data=b"")
+        with urllib.request.urlopen(request, timeout=20) as answer:
+            return json.loads(answer.read())
+
+    def close(self):
+        self.gauge.close()
+        self.process.terminate()
+        try:
+            self.process.wait(timeout=30)
+        except subprocess.TimeoutExpired:
+            self.process.kill()
+            self.process.wait()
+
