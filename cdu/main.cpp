@@ -150,6 +150,10 @@ int main(int argc, char** argv) {
         cdu::usage(stdout);
         return 0;
     }
+    if (options.version) {
+        cdu::printVersion(stdout);
+        return 0;
+    }
     int error = 0;
     if (!platform::netStartup(error)) {
         std::fprintf(stderr, "tavisk-cdu: network start failed (%d)\n", error);
