@@ -10,10 +10,11 @@ leave nothing behind. Runs in a network namespace of its own (tavisk-cdu serves 
 ports) and a mount namespace (a read-only Gauges folder), which it enters itself (as root).
 
 usage: install_test.py --dist build/dist --work DIR [--wine /usr/lib/wine/wine64]
-                       [--keep] [--scenario NAME]
+                       [--keep] [--scenario TEXT] [--jobs 2] [--timings]
 """
 
 import argparse
+import concurrent.futures
 import glob
 import os
 import re
@@ -177,20 +178,24 @@ def check_shipped_files(setup, c):
 # ---------------------------------------------------------------------------------------------
 # Scenario pieces
 
-def make_simulator(prefix, kind, folder, register=True, aircraft=True):
-    """A made-up simulator: its program, a Gauges folder, an aircraft; its key in the 32-bit
-    view only."""
+def make_simulator(prefix, kind, folder):
+    """A made-up simulator: its program, a Gauges folder, an aircraft. Returns its installation
+    key's value, for register()."""
     key, value, program = SIMULATORS[kind]
     root = prefix.host(folder)
     os.makedirs(os.path.join(root, "Gauges"), exist_ok=True)
     write_crlf(os.path.join(root, program), "")
-    if aircraft:
-        write_crlf(os.path.join(root, "SimObjects", "Airplanes", "Jet", "aircraft.cfg"),
-                   AIRCRAFT_CFG)
-        write_crlf(os.path.join(root, "SimObjects", "Airplanes", "Jet", "panel", "panel.cfg"),
-                   PANEL_CFG)
-    if register:
-        prefix.reg_add(key, value, folder + "\\", view=32)
+    write_crlf(os.path.join(root, "SimObjects", "Airplanes", "Jet", "aircraft.cfg"), AIRCRAFT_CFG)
+    write_crlf(os.path.join(root, "SimObjects", "Airplanes", "Jet", "panel", "panel.cfg"),
+               PANEL_CFG)
+    # as installers write it, with a separator at the end
+    return (key, value, folder + "\\")
+
+
+def register(prefix, *values):
+    """The simulators' installation keys, in the 32-bit view only, as 32-bit simulators write
+    them: a 64-bit program that reads its own view finds nothing."""
+    prefix.reg_import(values, view=32)
 
 
 def install(prefix, exe, *options, c=None, expect=0, typed=False):
@@ -319,8 +324,7 @@ def add_gauge(prefix, c, program_dir, folder, look="airbus"):
 
 def one_simulator(prefix, setup, c):
     p3d = "C:\\Sims\\Prepar3D v3"
-    make_simulator(prefix, "P3D", p3d)
-    # Only the 32-bit view has the key: a 64-bit program that reads its own view finds nothing.
+    register(prefix, make_simulator(prefix, "P3D", p3d))
     c.check(prefix.reg_values(SIMULATORS["P3D"][0], view=64) is None,
             "the simulator's key is in the 32-bit view only")
     status, log = install(prefix, setup.exe, c=c)
@@ -349,12 +353,11 @@ def one_simulator(prefix, setup, c):
 
 def two_simulators(prefix, setup, c):
     p3d, fsx = "C:\\Sims\\Prepar3D v3", "C:\\Sims\\FSX"
-    make_simulator(prefix, "P3D", p3d)
-    make_simulator(prefix, "FSX", fsx)
     # A key left behind by an uninstalled simulator: no program there, not offered.
     stale = "C:\\Sims\\FS9 removed"
     os.makedirs(prefix.host(stale + "\\Gauges"))
-    prefix.reg_add(SIMULATORS["FS2004"][0], SIMULATORS["FS2004"][1], stale, view=32)
+    register(prefix, make_simulator(prefix, "P3D", p3d), make_simulator(prefix, "FSX", fsx),
+             (SIMULATORS["FS2004"][0], SIMULATORS["FS2004"][1], stale))
     status, log = install(prefix, setup.exe, "/COMPONENTS=gauge,updater", "/RECONNECT=0", c=c)
     entry = check_installed(prefix, setup, c, [p3d, fsx], components=("gauge", "updater"))
     c.check(not os.path.exists(prefix.host(stale + "\\Gauges\\TaviskMobile.dll")),
@@ -366,7 +369,7 @@ def two_simulators(prefix, setup, c):
 
 def folder_on_command_line(prefix, setup, c):
     fs9 = "C:\\My Sims\\FS 2004"
-    make_simulator(prefix, "FS2004", fs9, register=False)
+    make_simulator(prefix, "FS2004", fs9)
     program_dir = "C:\\Tavisk"
     status, log = install(prefix, setup.exe, '/SIMFOLDERS="%s"' % fs9, "/D=" + program_dir,
                           c=c, typed=True)
@@ -376,13 +379,10 @@ def folder_on_command_line(prefix, setup, c):
 
 def upgrade_then_uninstall(prefix, setup, c):
     p3d, fsx = "C:\\Sims\\Prepar3D v3", "C:\\Sims\\FSX"
-    make_simulator(prefix, "P3D", p3d)
-    make_simulator(prefix, "FSX", fsx)
+    register(prefix, make_simulator(prefix, "P3D", p3d), make_simulator(prefix, "FSX", fsx))
     install(prefix, setup.old_exe, "/RECONNECT=0", c=c)
-    # A setting the new version must keep: an existing Reconnect = 0 (also the pilot's
-    # Debug value).
-    prefix.reg_add(SETTINGS_KEY, "Reconnect", 0)
-    prefix.reg_add(SETTINGS_KEY, "Debug", 1)
+    # Settings the new version must keep: the pilot's Reconnect = 0, and Debug.
+    prefix.reg_import([(SETTINGS_KEY, "Reconnect", 0), (SETTINGS_KEY, "Debug", 1)])
     check_installed(prefix, setup, c, [p3d, fsx], version=setup.old_version,
                     files=setup.old_files)
     panel = add_gauge(prefix, c, PROGRAM_DIR, p3d, look="boeing")
@@ -412,8 +412,7 @@ def upgrade_then_uninstall(prefix, setup, c):
 
 def failing_installs(prefix, setup, c):
     p3d, fsx = "C:\\Sims\\Prepar3D v3", "C:\\Sims\\FSX"
-    make_simulator(prefix, "P3D", p3d)
-    make_simulator(prefix, "FSX", fsx)
+    register(prefix, make_simulator(prefix, "P3D", p3d), make_simulator(prefix, "FSX", fsx))
     not_a_simulator = "C:\\Downloads"
     os.makedirs(prefix.host(not_a_simulator))
     before = snapshot(prefix)
@@ -452,12 +451,13 @@ def snapshot(prefix):
     return (sorted(files), prefix.reg_values(UNINSTALL_KEY), prefix.reg_values(SETTINGS_KEY))
 
 
+# The longest first: they run two at a time.
 SCENARIOS = [
+    ("an older version replaced, then uninstalled", upgrade_then_uninstall),
     ("one simulator", one_simulator),
+    ("installs that fail change nothing", failing_installs),
     ("two simulators", two_simulators),
     ("no simulator found, its folder on the command line", folder_on_command_line),
-    ("an older version replaced, then uninstalled", upgrade_then_uninstall),
-    ("installs that fail change nothing", failing_installs),
 ]
 
 
@@ -483,12 +483,15 @@ def main():
     parser.add_argument("--wine", default="/usr/lib/wine/wine64")
     parser.add_argument("--keep", action="store_true", help="keep every scenario's prefix")
     parser.add_argument("--scenario", help="run the scenarios whose name has this text")
+    parser.add_argument("--timings", action="store_true", help="print each program's run time")
+    parser.add_argument("--jobs", type=int, default=2, help="scenarios at a time (default 2)")
     args = parser.parse_args()
     status = in_namespaces()
     if status is not None:
         return status
 
     started = time.monotonic()
+    Prefix.timings = args.timings
     work = os.path.abspath(args.work)
     os.makedirs(work, exist_ok=True)
     setup = Setup(os.path.abspath(args.dist), work)
@@ -506,13 +509,12 @@ def main():
     template = os.path.join(work, "template")
     make_template(args.wine, template)
     builder.join()
+    print("--- [%3.0f s] a fresh prefix, and the older copy" % (time.monotonic() - started))
     if old.get("error"):
         print(old["error"])
         return 1
 
-    for name, scenario in SCENARIOS:
-        if args.scenario and args.scenario not in name:
-            continue
+    def run_scenario(name, scenario):
         c = Checks(name)
         prefix = Prefix(args.wine, template,
                         os.path.join(work, re.sub(r"\W+", "-", name).strip("-")))
@@ -522,9 +524,16 @@ def main():
             c.failed.append(traceback.format_exc())
         finally:
             prefix.stop()
-        failed += report(c, started)
+        with lock:
+            report(c, started)
         if not c.failed and not args.keep:
             prefix.remove()
+        return 1 if c.failed else 0
+
+    lock = threading.Lock()
+    chosen = [s for s in SCENARIOS if not args.scenario or args.scenario in s[0]]
+    with concurrent.futures.ThreadPoolExecutor(max_workers=args.jobs) as pool:
+        failed += sum(pool.map(lambda s: run_scenario(*s), chosen))
     print("install_test: %s in %.0f s" % ("FAILED" if failed else "passed",
                                            time.monotonic() - started))
     return 1 if failed else 0

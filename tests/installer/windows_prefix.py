@@ -29,6 +29,9 @@ def make_template(wine, path):
 
 
 class Prefix:
+    # Set to print each program's run time (install_test.py --timings).
+    timings = False
+
     def __init__(self, wine, template, path):
         self.wine = wine
         self.path = path
@@ -45,8 +48,12 @@ class Prefix:
 
     def run(self, *args, timeout=180):
         """Runs a Windows program to its end: (exit code, output, errors)."""
+        started = time.monotonic()
         done = subprocess.run(self.command(*args), stdout=subprocess.PIPE,
                               stderr=subprocess.PIPE, timeout=timeout)
+        if Prefix.timings:
+            print("      %5.1f s  %-12.12s %s" % (time.monotonic() - started,
+                                            os.path.basename(self.path), " ".join(args)[:90]))
         return (done.returncode, done.stdout.decode("utf-8", "replace").replace("\r\n", "\n"),
                 done.stderr.decode("utf-8", "replace").replace("\r\n", "\n"))
 
@@ -71,17 +78,27 @@ class Prefix:
         assert windows_path[:3].upper() == "C:\\", windows_path
         return os.path.join(self.path, "drive_c", *windows_path[3:].split("\\"))
 
-    def reg_add(self, key, name, value, view=None):
-        args = ["reg.exe", "add", key, "/v", name, "/f"]
-        if isinstance(value, int):
-            args += ["/t", "REG_DWORD", "/d", str(value)]
-        else:
-            args += ["/d", value]
-        if view:
-            args.append("/reg:%d" % view)
-        status, out, err = self.run(*args)
+    def reg_import(self, values, view=None):
+        """Writes the values [(key, name, text or int)] in one run of reg.exe (/reg:32: the
+        32-bit view only, where 32-bit programs write)."""
+        roots = {"HKLM": "HKEY_LOCAL_MACHINE", "HKCU": "HKEY_CURRENT_USER"}
+        lines = ["Windows Registry Editor Version 5.00", ""]
+        for key, name, value in values:
+            root, _, rest = key.partition("\\")
+            lines.append("[%s\\%s]" % (roots[root], rest))
+            if isinstance(value, int):
+                lines.append('"%s"=dword:%08x' % (name, value))
+            else:
+                lines.append('"%s"="%s"' % (name, value.replace("\\", "\\\\").replace('"', '\\"')))
+            lines.append("")
+        path = "C:\\import-%d.reg" % int(time.monotonic() * 1000)
+        with open(self.host(path), "w", encoding="utf-8", newline="\r\n") as f:
+            f.write("\n".join(lines))
+        status, out, err = self.run("reg.exe", "import", path,
+                                    *(["/reg:%d" % view] if view else []))
+        os.remove(self.host(path))
         if status != 0:
-            raise Failure("reg add %s %s: %s%s" % (key, name, out, err))
+            raise Failure("reg import: %s%s" % (out, err))
 
     def reg_values(self, key, view=None):
         """The values of a key as {name: text or int}, or None when there is no such key."""
