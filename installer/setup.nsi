@@ -82,10 +82,10 @@ Var ReconnectBefore  ; the Reconnect value before this install; empty when it wa
 !insertmacro MUI_PAGE_DIRECTORY
 Page custom SimulatorsPage SimulatorsPageLeave
 !insertmacro MUI_PAGE_INSTFILES
+!define MUI_FINISHPAGE_TEXT_LARGE
 !define MUI_FINISHPAGE_TEXT "${PRODUCT} is installed.$\r$\n$\r$\nNext, add the gauge to an \
-    aircraft with the Tavisk Mobile Panel Updater (Start menu), load that aircraft in the \
-    simulator, and fly with the Tavisk Mobile phone app or with a tablet CDU entry of the Start \
-    menu."
+    aircraft with the panel updater, load that aircraft in the simulator, and fly with the \
+    Tavisk Mobile phone app, or with a tablet CDU from the Start menu."
 !define MUI_FINISHPAGE_RUN "$INSTDIR\TaviskMobilePanelUpdater.exe"
 !define MUI_FINISHPAGE_RUN_TEXT "Add the gauge to an aircraft now (panel updater)"
 !define MUI_PAGE_CUSTOMFUNCTION_SHOW FinishShow
@@ -97,7 +97,7 @@ Page custom SimulatorsPage SimulatorsPageLeave
 !define MUI_FINISHPAGE_TEXT "The program folder, the Start-menu entries, the firewall rule and \
     the gauge copies this setup placed are gone.$\r$\n$\r$\nAircraft you added the gauge to \
     still name it in their panel.cfg, in a line such as$\r$\n    \
-    gauge02=TaviskMobile!AirbusZADOveriz, 0, 0, 1, 1$\r$\n(or BoeingZADOveriz). To take it out, \
+    Gauge02=TaviskMobile!AirbusZADOveriz, 0, 0, 1, 1$\r$\n(or BoeingZADOveriz). To take it out, \
     open the aircraft's panel.cfg with Notepad and delete that line in each section that has \
     it, or put back panel.bak, the copy beside it made before the gauge was added (later \
     changes to the panel are then lost)."

@@ -98,7 +98,7 @@ class Prefix:
                                     *(["/reg:%d" % view] if view else []))
         os.remove(self.host(path))
         if status != 0:
-            raise Failure("reg import: %s%s" % (out, err))
+            raise Failure("reg import (%d): %s%s" % (status, out, err))
 
     def reg_values(self, key, view=None):
         """The values of a key as {name: text or int}, or None when there is no such key."""
