@@ -16,9 +16,11 @@ usage: install_test.py --dist build/dist --work DIR [--wine /usr/lib/wine/wine64
 import argparse
 import concurrent.futures
 import glob
+import hashlib
 import os
 import re
 import shutil
+import signal
 import subprocess
 import sys
 import threading
@@ -415,29 +417,42 @@ def failing_installs(prefix, setup, c):
     register(prefix, make_simulator(prefix, "P3D", p3d), make_simulator(prefix, "FSX", fsx))
     not_a_simulator = "C:\\Downloads"
     os.makedirs(prefix.host(not_a_simulator))
+    # The simulator runs with a gauge file loaded: a program's image mapped from that file
+    # (tavisk-cdu.exe under the gauge's name; Windows looks at the image, not the name).
+    loaded = p3d + "\\Gauges\\TaviskMobile.dll"
+    shutil.copy(os.path.join(setup.files, "tavisk-cdu.exe"), prefix.host(loaded))
     before = snapshot(prefix)
+
+    def refused(options, message):
+        status, log = install(prefix, setup.exe, *options, c=c, expect=2)
+        c.check(message in log, "the log says %r:\n%s" % (message, log))
+        c.check("nothing was changed" in log, "the log says nothing was changed")
+        c.equal(snapshot(prefix), before, "nothing changed after setup %s" % " ".join(options))
+
     gauges = prefix.host(fsx + "\\Gauges")
     # A Gauges folder nobody may write (Wine run as root ignores permissions: a read-only
     # mount, in this test's own mount namespace).
     subprocess.run(["mount", "--bind", gauges, gauges], check=True)
     try:
         subprocess.run(["mount", "-o", "remount,bind,ro", gauges, gauges], check=True)
-        cases = [
-            ((), "The gauge cannot go into %s\\Gauges: the Gauges folder cannot be written"
-             % fsx),
-            # as a program quotes it, the option inside the quotes
-            (('/SIMFOLDERS=%s;%s' % (p3d, not_a_simulator),), "Not a simulator folder: %s"
-             % not_a_simulator),
-            (("/COMPONENTS=gauge,radio",), 'Unknown component "radio"'),
-        ]
-        for options, message in cases:
-            status, log = install(prefix, setup.exe, *options, c=c, expect=2)
-            c.check(message in log, "the log says %r:\n%s" % (message, log))
-            c.check("nothing was changed" in log, "the log says nothing was changed")
-            c.equal(snapshot(prefix), before, "nothing changed after setup %s"
-                    % " ".join(options))
+        refused((), "The gauge cannot go into %s\\Gauges: the Gauges folder cannot be written"
+                % fsx)
     finally:
         subprocess.run(["umount", gauges])
+    # as a program quotes it, the option inside the quotes
+    refused(('/SIMFOLDERS=%s;%s' % (p3d, not_a_simulator),),
+            "Not a simulator folder: %s" % not_a_simulator)
+    refused(("/COMPONENTS=gauge,radio",), 'Unknown component "radio"')
+
+    simulator = prefix.start(loaded, "--port", "0", "--exit-after", "300")
+    try:
+        started = simulator.stderr.readline().decode("utf-8", "replace")
+        c.check("listening" in started, "the program holding the gauge file runs: " + started)
+        refused(("/SIMFOLDERS=" + p3d,), "its TaviskMobile.dll is in use: is the simulator "
+                "running?")
+    finally:
+        simulator.send_signal(signal.SIGINT)
+        simulator.communicate(timeout=60)
 
 
 def snapshot(prefix):
@@ -447,7 +462,10 @@ def snapshot(prefix):
     for top in ("Sims", "Program Files\\Tavisk Mobile", START_MENU[3:]):
         root = prefix.host("C:\\" + top)
         for folder, _, names in os.walk(root):
-            files += [os.path.relpath(os.path.join(folder, n), prefix.path) for n in names]
+            for name in names:
+                path = os.path.join(folder, name)
+                files.append((os.path.relpath(path, prefix.path),
+                              hashlib.sha1(read_bytes(path)).hexdigest()))
     return (sorted(files), prefix.reg_values(UNINSTALL_KEY), prefix.reg_values(SETTINGS_KEY))
 
 
