@@ -552,6 +552,9 @@ def main():
     chosen = [s for s in SCENARIOS if not args.scenario or args.scenario in s[0]]
     with concurrent.futures.ThreadPoolExecutor(max_workers=args.jobs) as pool:
         failed += sum(pool.map(lambda s: run_scenario(*s), chosen))
+    if not args.keep:
+        for path in (template, template + "-home"):
+            shutil.rmtree(path, ignore_errors=True)
     print("install_test: %s in %.0f s" % ("FAILED" if failed else "passed",
                                            time.monotonic() - started))
     return 1 if failed else 0

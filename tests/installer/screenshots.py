@@ -205,6 +205,8 @@ def main():
         prefix.stop()
         screen.close()
     prefix.remove()
+    for path in (template, template + "-home"):
+        shutil.rmtree(path, ignore_errors=True)
     return 0
 
 

@@ -26,6 +26,10 @@ def make_template(wine, path):
     run = ["sh", WINE_RUN, wine, "win64", path]
     subprocess.run(run + ["--start"], check=True)
     subprocess.run(run + ["--stop"], check=True)
+    # copied only once its server has written the registry and gone
+    server = os.path.join(os.path.dirname(wine), "wineserver")
+    subprocess.run([server if os.access(server, os.X_OK) else "wineserver", "-w"],
+                   env=dict(os.environ, WINEPREFIX=path), timeout=120)
 
 
 class Prefix:
@@ -67,7 +71,10 @@ class Prefix:
         subprocess.run([self.server, "-w"], env=env, timeout=timeout)
 
     def stop(self):
+        """Ends every program of the prefix and its server, and waits for the server to be
+        gone: a prefix made again at the same path must not meet it."""
         subprocess.run(self.command("--stop"))
+        self.wait_idle()
 
     def remove(self):
         for p in (self.path, self.path + "-home"):
