@@ -94,7 +94,7 @@ class Screen:
             elif not same(rows, before) and time.monotonic() - since >= 1.0:
                 return rows
             time.sleep(0.2)
-        self.save(box, os.path.join(self.folder, "unsettled.png"))
+        self.write_png(box, os.path.join(self.folder, "unsettled.png"))
         raise Failure("the screen did not settle (%s)" % os.path.join(self.folder, "unsettled.png"))
 
     def wizard_page(self, box):
@@ -119,6 +119,14 @@ class Screen:
         self.xdotool("key", key)
 
     def save(self, box, path):
+        # The pointer is drawn into the screen: out of the picture with it, and the page
+        # settled again.
+        self.xdotool("mousemove", "1023", "767")
+        self.settled(box)
+        self.write_png(box, path)
+        print("screenshots: " + path)
+
+    def write_png(self, box, path):
         w, h = box[2], box[3]
         raw = b"".join(b"\0" + row for row in self.pixels(box))
 
@@ -129,7 +137,6 @@ class Screen:
             f.write(b"\x89PNG\r\n\x1a\n" +
                     chunk(b"IHDR", struct.pack(">IIBBBBB", w, h, 8, 2, 0, 0, 0)) +
                     chunk(b"IDAT", zlib.compress(raw, 9)) + chunk(b"IEND", b""))
-        print("screenshots: " + path)
 
 
 def wait_until(condition, seconds, what):
