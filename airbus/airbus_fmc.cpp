@@ -87,6 +87,8 @@ void AirbusFMC::renderPage() {
     if (currentPage != previousPage) {
         recomputeDisplayColours();
     }
+    drawnMoreBelow = moreBelow();
+    drawnMoreAbove = moreAbove();
     previousPage = currentPage;
 }
 

@@ -73,6 +73,10 @@ class AirbusFMC : public fmc::FMC {
     bool valid() const { return dataLines != nullptr && labelLines != nullptr; }
 
     uint32_t fplnTop = 0;
+    // moreBelow() and moreAbove() as they were when the lines were drawn: the page message's
+    // U and D fields go with the lines they describe, not with a list moved since.
+    bool drawnMoreBelow = false;
+    bool drawnMoreAbove = false;
 
   private:
     using PageTable = fmc::PageTable<AirbusFMC, kPageCount>;

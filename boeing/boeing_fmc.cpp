@@ -133,6 +133,8 @@ void BoeingFMC::renderPage() {
         (this->*page->render)();
     }
     firstLineMarked = highlightFirstLine();
+    drawnPageIndex = pageIndex;
+    drawnPageCount = pageCount;
     previousPage = currentPage;
 }
 

@@ -96,9 +96,12 @@ class BoeingFMC : public fmc::FMC {
     fmc::ScreenLine* centreLines = nullptr;
     uint32_t pageIndex = 0;
     uint32_t pageCount = 1;
-    // highlightFirstLine() as it was when the lines were drawn: a key that changes the page
-    // between drawings must not mark lines of the page it left.
+    // highlightFirstLine() and the page number as they were when the lines were drawn: a key
+    // that changes the page or the sub-page between drawings must not mark or number lines of
+    // the page it left; the new ones go out with the new lines.
     bool firstLineMarked = false;
+    uint32_t drawnPageIndex = 0;
+    uint32_t drawnPageCount = 1;
     int32_t returnPage = kRoutePage;
     uint32_t returnPageIndex = 0;
     uint32_t legsSelection = 0;

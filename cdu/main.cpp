@@ -17,11 +17,13 @@
 #include <utility>
 #include <vector>
 
+#include "cdu/gauge_door.h"
 #include "cdu/key_words.h"
 #include "cdu/options.h"
 #include "cdu/page_view.h"
 #include "cdu/reconnect_hint.h"
 #include "cdu/terminal/terminal_view.h"
+#include "cdu/web/pairing_key.h"
 #include "cdu/web/web_server.h"
 #include "cdu/web/web_setup.h"
 #include "platform/net.h"
@@ -106,16 +108,11 @@ struct Faces {
     }
 };
 
-// Collects the NUL-terminated messages of one connection until it ends.
-void receive(platform::SocketHandle connection, Shared& shared, Faces& faces) {
-    std::string pending;
+// Collects the NUL-terminated messages of one connection until it ends; `pending` holds the
+// bytes the gauge's door read of it.
+void receive(platform::SocketHandle connection, Shared& shared, Faces& faces, std::string pending) {
     char buffer[4096];
     for (;;) {
-        long n = platform::receiveBytes(connection, buffer, sizeof buffer);
-        if (n <= 0) {
-            break;
-        }
-        pending.append(buffer, static_cast<std::size_t>(n));
         std::size_t nul;
         while ((nul = pending.find('\0')) != std::string::npos) {
             faces.show(pending.substr(0, nul));
@@ -124,6 +121,11 @@ void receive(platform::SocketHandle connection, Shared& shared, Faces& faces) {
             ++shared.pages;
             shared.wake.notify_all();
         }
+        long n = platform::receiveBytes(connection, buffer, sizeof buffer);
+        if (n <= 0) {
+            break;
+        }
+        pending.append(buffer, static_cast<std::size_t>(n));
     }
     std::lock_guard<std::mutex> lock(shared.m);
     shared.closed = true;
@@ -153,6 +155,12 @@ int main(int argc, char** argv) {
     if (options.version) {
         cdu::printVersion(stdout);
         return 0;
+    }
+    // A closed log viewer or a script that ended must not end the program: writes to them fail.
+    platform::ignoreBrokenPipes();
+    if (options.forgetTablets) {
+        cdu::StoredKey stored = cdu::replacePairingKey(cdu::pairingKeyPath());
+        std::fprintf(stderr, "%s\n", stored.message.c_str());
     }
     int error = 0;
     if (!platform::netStartup(error)) {
@@ -218,15 +226,14 @@ int main(int argc, char** argv) {
 
     std::size_t nextKey = 0;
     cdu::ReconnectHint hint;
+    cdu::GaugeDoor door(listener);
     while (!finished()) {
-        if (!platform::waitReadable(listener, 50)) {
+        std::string firstBytes;
+        platform::SocketHandle connection = door.wait(50, firstBytes);
+        if (connection == platform::kInvalidSocket) {
             if (hint.due(Clock::now())) {
                 std::fprintf(stderr, "%s\n", cdu::kReconnectHint);
             }
-            continue;
-        }
-        platform::SocketHandle connection = platform::acceptConnection(listener);
-        if (connection == platform::kInvalidSocket) {
             continue;
         }
         std::fprintf(stderr, "tavisk-cdu: gauge connected\n");
@@ -241,7 +248,8 @@ int main(int argc, char** argv) {
         if (web) {
             web->gaugeConnected(true);
         }
-        std::thread receiver(receive, connection, std::ref(*shared), std::ref(faces));
+        std::thread receiver(receive, connection, std::ref(*shared), std::ref(faces),
+                             std::move(firstBytes));
         const Clock::time_point connectedAt = Clock::now();
         Clock::time_point nextKeyAt = connectedAt;
         bool gaugeClosed = false;

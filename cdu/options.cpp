@@ -26,7 +26,7 @@ void usage(std::FILE* out) {
         "usage: tavisk-cdu [--help] [--port 3001] [--look airbus|boeing] [--keys \"WORD WORD "
         "...\"]\n"
         "                  [--key-pause MS] [--dump] [--exit-after S] [--once] [--no-colour]\n"
-        "                  [--web [ADDR:]PORT] [--version]\n"
+        "                  [--web [ADDR:]PORT] [--forget-tablets] [--version]\n"
         "  Listens on 127.0.0.1 for the gauge, shows its pages and sends the key words typed\n"
         "  on standard input (several per line, letters in any case; req_page asks for the\n"
         "  page again). Words typed while no gauge is connected are dropped.\n"
@@ -38,8 +38,11 @@ void usage(std::FILE* out) {
         "  --port 0     picks a free port (printed on standard error)\n"
         "  --web        also serves the CDU as a web page on ADDR:PORT (ADDR 127.0.0.1 unless\n"
         "               given; PORT 0 picks a free port); its address goes to standard error.\n"
-        "               Beyond 127.0.0.1 it prints a pairing address per address of this\n"
-        "               computer: a browser opens one once before it can press the keys\n",
+        "               Beyond 127.0.0.1 a browser of the network pairs once before it can\n"
+        "               press the keys: the pairing page http://127.0.0.1:PORT/pair on this\n"
+        "               computer shows a code to scan, and a pairing address per address of\n"
+        "               this computer goes to standard error. The pairing lasts across restarts\n"
+        "  --forget-tablets  forget every paired browser (a new pairing key) before starting\n",
         out);
 }
 
@@ -96,6 +99,8 @@ bool parseArgs(int argc, char** argv, Options& o, bool& help, std::string& reaso
             }
             o.web = true;
             ++i;
+        } else if (a == "--forget-tablets") {
+            o.forgetTablets = true;
         } else if (a == "--dump") {
             o.dump = true;
         } else if (a == "--once") {

@@ -21,6 +21,7 @@ struct Options {
     bool colours = true;
     bool once = false;
     bool web = false;
+    bool forgetTablets = false;
     WebAddress webAddress;
     bool version = false;  // --version: print the version and end
 };

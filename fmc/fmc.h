@@ -13,6 +13,8 @@ namespace fmc {
 
 constexpr double kPresenceValue = 3735928559.0;  // 0xDEADBEEF
 constexpr const char* kPresenceVariable = "TAVISK_PRESENCE";
+// Feet; also what a plan file gets when neither the FMC nor the plan has a cruising altitude.
+constexpr int32_t kInitialCruiseAltitude = 33000;
 
 // Shared pages of both looks.
 enum SharedPage : int32_t {
@@ -258,10 +260,13 @@ class FMC {
     // The airport check the flight plan sync started and waits for (kFromAirportCheck or
     // kToAirportDetails), kIdle when none; a check something else displaced is asked again.
     int32_t syncCheck = kIdle;
-    int32_t cruiseAltitude = 33000;
-    // The plan's cruising altitude (feet, rounded) the sync last took, 0 for none: taken again
-    // only when it changes, so a pilot's entry stands until then.
+    int32_t cruiseAltitude = kInitialCruiseAltitude;
+    // The plan's cruising altitude (feet, rounded) as the sync last read it, 0 for none: taken
+    // again only when it changes or the plan is new, so a pilot's entry stands until then.
     int32_t planCruiseAltitude = 0;
+    // A plan was made here from two airports: it is new even when its cruising altitude is the
+    // old plan's (it is built within one tick, so no sync sees the plan go).
+    bool newPlanMade = false;
     int32_t costIndex = 50;
     int32_t transitionAltitude = 18000;
     char flightNumber[50] = {};

@@ -225,6 +225,7 @@ void FMC::createFlightPlan() {
     gpsBridge->setNumber("FlightPlanAddWaypoint", 1.0);
     gpsBridge->setNumber("FlightPlanActiveWaypoint", 2.0);
     gpsBridge->setNumber("FlightPlanDeleteWaypoint", 0.0);
+    newPlanMade = true;
     clearScratchpad();
 }
 

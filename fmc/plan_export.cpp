@@ -64,7 +64,12 @@ bool FMC::exportFlightPlan() {
                     depSuffix.c_str(), arr.c_str(), arrSuffix.c_str());
     nav::appendLine(text, "\t\t<FPType>IFR</FPType>\n");
     nav::appendLine(text, "\t\t<RouteType>HighAlt</RouteType>\n");
-    nav::appendLine(text, "\t\t<CruisingAlt>%d</CruisingAlt>\n", cruiseAltitude);
+    // The simulator's planner reads this file: a level typed at or below 0 (the pages keep it as
+    // typed) gives way to the plan's own.
+    int32_t cruise = cruiseAltitude > 0       ? cruiseAltitude
+                     : planCruiseAltitude > 0 ? planCruiseAltitude
+                                              : kInitialCruiseAltitude;
+    nav::appendLine(text, "\t\t<CruisingAlt>%d</CruisingAlt>\n", cruise);
     nav::appendLine(text, "\t\t<DepartureID>%s</DepartureID>\n", dep.c_str());
     nav::appendLine(text, "\t\t<DepartureLLA>%s,%s,%+010.2f</DepartureLLA>\n",
                     nav::latitudeFileText(first.latitude), nav::longitudeFileText(first.longitude),

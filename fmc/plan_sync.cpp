@@ -107,13 +107,14 @@ void FMC::syncFlightPlan() {
     if (cruise > 0.0 && cruise < 1.0e9) {
         auto planCruise = static_cast<int32_t>(std::floor(cruise / 100.0 + 0.5) * 100.0);
         // A new plan or a change in the simulator's planner; otherwise the entry stands.
-        if (planCruise != planCruiseAltitude) {
+        if (planCruise != planCruiseAltitude || newPlanMade) {
             cruiseAltitude = planCruise;
             planCruiseAltitude = planCruise;
         }
     } else {
         planCruiseAltitude = 0;
     }
+    newPlanMade = false;
     uint32_t active = nav::truncateToCount(gps.getNumber("FlightPlanActiveWaypoint"));
 
     for (uint32_t i = 0; i < planCount; ++i) {

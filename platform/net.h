@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 namespace platform {
 
@@ -21,6 +22,10 @@ bool resolveIpv4(const char* host, uint32_t& addressNetworkOrder);
 
 // An IPv4 stream socket with protocol TCP, or kInvalidSocket.
 SocketHandle openTcpSocket();
+
+// Binds the socket to a local IPv4 address before a connect (the tests' clients of several
+// addresses); port 0 picks one. False on failure.
+bool bindIpv4(SocketHandle s, uint32_t addressNetworkOrder, uint16_t port);
 
 // Blocking connect; false on failure (lastNetError tells why).
 bool connectIpv4(SocketHandle s, uint32_t addressNetworkOrder, uint16_t port);
@@ -69,6 +74,11 @@ SocketHandle listenLoopback(uint16_t port, uint16_t& boundPort);
 // Waits up to timeoutMs (negative: no limit) for a connection or data to read; true when one
 // is there or the socket is in error (so the next call does not block).
 bool waitReadable(SocketHandle s, int timeoutMs);
+
+// Waits up to timeoutMs (negative: no limit) until any of the sockets can be read (or is in
+// error); `ready` then tells which. False when none became ready in the time.
+bool waitAnyReadable(const std::vector<SocketHandle>& sockets, int timeoutMs,
+                     std::vector<bool>& ready);
 
 // Accepts one connection, or kInvalidSocket.
 SocketHandle acceptConnection(SocketHandle listener);

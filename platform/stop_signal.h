@@ -7,4 +7,8 @@ namespace platform {
 void installStopHandler();
 bool stopRequested();
 
+// A write to a pipe or socket whose reader has gone fails with an error instead of ending the
+// program (POSIX SIGPIPE; Windows has no such signal).
+void ignoreBrokenPipes();
+
 }  // namespace platform

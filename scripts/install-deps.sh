@@ -9,7 +9,8 @@ packages=(
     g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 mingw-w64-x86-64-dev
     wine wine64
     libgtk-3-dev xvfb xauth
-    libboost1.81-dev
+    libboost1.81-dev node-qrcode-generator
+    iproute2 zbar-tools
     chromium chromium-driver python3-selenium fonts-dejavu-core
     clang clang-14 libclang-rt-14-dev
     nsis zip iproute2 xdotool

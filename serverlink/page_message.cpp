@@ -101,11 +101,11 @@ std::size_t buildAirbusPage(airbus::AirbusFMC& fmc, char* out, std::size_t size)
     pageHead(w, fmc);
     scratchpadRow(w, fmc);
     w.ch(':');
-    if (fmc.moreBelow()) {
+    if (fmc.drawnMoreBelow) {
         w.ch('U');
     }
     w.ch(':');
-    if (fmc.moreAbove()) {
+    if (fmc.drawnMoreAbove) {
         w.ch('D');
     }
     for (int i = 0; i < static_cast<int>(fmc::kLineCount); ++i) {
@@ -129,9 +129,9 @@ std::size_t buildBoeingPage(boeing::BoeingFMC& fmc, char* out, std::size_t size)
     }
     Writer w(out, size);
     pageHead(w, fmc);
-    w.number(fmc.pageIndex + 1);
+    w.number(fmc.drawnPageIndex + 1);
     w.ch('/');
-    w.number(fmc.pageCount);
+    w.number(fmc.drawnPageCount);
     w.ch(':');
     scratchpadRow(w, fmc);
     for (int i = 0; i < static_cast<int>(fmc::kLineCount); ++i) {

@@ -1,11 +1,19 @@
 # Writes a C++ source that holds files as byte arrays, with the path each is served at and
-# its content type: cmake -DOUTPUT=file.cpp -DINPUTS=a.html,b.js -P embed_assets.cmake
-# index.html is served at "/", every other file at "/" and its name.
+# its content type: cmake -DOUTPUT=file.cpp -DINPUTS=a.html,b.js [-DLOCAL_INPUTS=pair.html,...]
+# -P embed_assets.cmake. index.html is served at "/", pair.html at "/pair", every other file at
+# "/" and its name; LOCAL_INPUTS are served to this computer's own browser alone.
 string(REPLACE "," ";" INPUTS "${INPUTS}")
+string(REPLACE "," ";" LOCAL_INPUTS "${LOCAL_INPUTS}")
 set(entries "")
 set(arrays "")
 set(n 0)
-foreach(input IN LISTS INPUTS)
+foreach(input IN LISTS INPUTS LOCAL_INPUTS)
+    list(FIND LOCAL_INPUTS "${input}" local_at)
+    if(local_at GREATER -1)
+        set(local true)
+    else()
+        set(local false)
+    endif()
     get_filename_component(name "${input}" NAME)
     get_filename_component(extension "${input}" LAST_EXT)
     if(extension STREQUAL ".html")
@@ -23,6 +31,8 @@ foreach(input IN LISTS INPUTS)
     endif()
     if(name STREQUAL "index.html")
         set(path "/")
+    elseif(name STREQUAL "pair.html")
+        set(path "/pair")
     else()
         set(path "/${name}")
     endif()
@@ -32,7 +42,7 @@ foreach(input IN LISTS INPUTS)
     endif()
     string(REGEX REPLACE "([0-9a-f][0-9a-f])" "0x\\1," bytes "${hex}")
     string(APPEND arrays "const unsigned char asset${n}[] = {${bytes}};\n")
-    string(APPEND entries "    {\"${path}\", \"${type}\", asset${n}, sizeof asset${n}},\n")
+    string(APPEND entries "    {\"${path}\", \"${type}\", asset${n}, sizeof asset${n}, ${local}},\n")
     math(EXPR n "${n} + 1")
 endforeach()
 

@@ -16,6 +16,7 @@
 #include <boost/beast/http/write.hpp>
 #include <cctype>
 #include <condition_variable>
+#include <map>
 #include <mutex>
 #include <set>
 #include <thread>
@@ -49,6 +50,9 @@ constexpr std::size_t kMaxRefusals = 64;
 constexpr auto kHeartbeat = std::chrono::seconds(5);
 // How long a stop waits for the streams to write their last change.
 constexpr auto kStopGrace = std::chrono::seconds(1);
+// All connections together, of every kind: what no stranger can reach keeps room for the
+// paired browsers.
+constexpr std::size_t kSessionsPerCap = 3;
 
 const char* lookName(Look look) {
     return look == Look::Airbus ? "airbus" : "boeing";
@@ -147,6 +151,16 @@ struct WebServer::State {
     std::set<WebSession*> streams;
     std::size_t refusing = 0;
     bool stopping = false;
+    // Pairing: the key that a browser's cookie must hold, the cookie's name and the codes of
+    // the pairing addresses.
+    std::string key;
+    std::string cookieName;
+    PairingCodes codes;
+    // Connections of the network without a valid key, by address and all together; those of
+    // loopback.
+    std::map<std::string, std::size_t> unkeyedFrom;
+    std::size_t unkeyed = 0;
+    std::size_t local = 0;
 
     struct Snapshot {
         std::shared_ptr<const std::string> pageEvent;
@@ -159,7 +173,13 @@ struct WebServer::State {
     }
 
     void accept(const std::shared_ptr<State>& self);
+    bool admit(const std::string& peer, bool loopbackPeer);
     void refuse(tcp::socket socket);
+    void unkeyedEnded(const std::string& peer);
+    std::vector<std::string> pairingAddresses(const std::string& code) const;
+    void announce();
+    void forget();
+    std::string pairState(std::string_view code);
     void flush();
     void beat(const std::shared_ptr<State>& self);
     void stopAll();
@@ -171,6 +191,9 @@ struct WebServer::State {
     // From any address: a page of another origin may not press keys or read the screen.
     bool allowedHost(std::string_view hostHeader) const {
         std::string host = lowered(hostOf(hostHeader));
+        if (!host.empty() && host.back() == '.') {
+            host.pop_back();  // "flightpc.local." names the same computer
+        }
         if (isLoopbackHost(host)) {
             return true;
         }
@@ -182,13 +205,41 @@ struct WebServer::State {
 // One connection: reads requests under a deadline and answers them, or becomes an event stream.
 class WebSession : public std::enable_shared_from_this<WebSession> {
   public:
-    WebSession(tcp::socket socket, const std::shared_ptr<WebServer::State>& server)
-        : server(server), state(*server), stream(std::move(socket)), writeTimer(state.io) {
+    WebSession(tcp::socket socket, const std::shared_ptr<WebServer::State>& server,
+               std::string peer, bool loopbackPeer)
+        : server(server),
+          state(*server),
+          stream(std::move(socket)),
+          writeTimer(state.io),
+          peer(std::move(peer)),
+          loopbackPeer(loopbackPeer),
+          counted(!loopbackPeer),
+          since(std::chrono::system_clock::now()),
+          accepted(std::chrono::steady_clock::now()) {
         state.sessions.insert(this);
     }
-    ~WebSession() { state.sessionEnded(this); }
+    ~WebSession() {
+        uncount();
+        if (loopbackPeer) {
+            --state.local;
+        }
+        state.sessionEnded(this);
+    }
 
     void start() { readRequest(); }
+
+    const std::string& address() const { return peer; }
+    bool fromLoopback() const { return loopbackPeer; }
+    bool withoutKey() const { return counted; }
+    std::chrono::system_clock::time_point connectedSince() const { return since; }
+    std::chrono::steady_clock::time_point acceptedAt() const { return accepted; }
+
+    // Closed to make room, or because its pairing is forgotten: it counts no more from now.
+    void dismiss() {
+        uncount();
+        writeTimer.cancel();
+        close();
+    }
 
     // The server stops: a plain request ends now, a stream after its last change.
     void stopping() {
@@ -273,6 +324,11 @@ class WebSession : public std::enable_shared_from_this<WebSession> {
         std::string_view path = target.substr(0, question);
         std::string_view query =
             question == std::string_view::npos ? std::string_view() : target.substr(question + 1);
+        auto hosts = req.equal_range(http::field::host);
+        if (std::distance(hosts.first, hosts.second) > 1) {
+            answer(400, "bad request: more than one Host\n", false);
+            return;
+        }
         std::string_view host(req[http::field::host].data(), req[http::field::host].size());
         auto origin = req.find(http::field::origin);
         if (!state.allowedHost(host) ||
@@ -282,12 +338,38 @@ class WebSession : public std::enable_shared_from_this<WebSession> {
             answer(403, "not from this address\n", keepAlive);
             return;
         }
+        std::vector<std::string_view> cookies;
+        for (auto range = req.equal_range(http::field::cookie); range.first != range.second;
+             ++range.first) {
+            cookies.emplace_back(range.first->value().data(), range.first->value().size());
+        }
+        // On a server of loopback alone every peer is this computer.
+        const Pairing pairing =
+            pairingOf(loopbackPeer || state.key.empty(), cookies, state.cookieName, state.key);
+        if (pairing == Pairing::Paired) {
+            uncount();  // a paired browser is never crowded out
+        }
         const bool isGet = req.method() == http::verb::get || req.method() == http::verb::head;
+        if (path == "/status") {
+            if (!isGet) {
+                answer(405, "method not allowed\n", keepAlive);
+                return;
+            }
+            json(std::string("{\"pairing\":\"") + pairingName(pairing) + "\"}", keepAlive);
+            return;
+        }
+        if (path.substr(0, 6) == "/pair/") {
+            pairPage(req, path, query, keepAlive);
+            return;
+        }
         if (path == "/events" || path == "/key") {
-            if (int refusal = pairingRefusal(req, query); refusal != 0) {
-                answer(refusal,
-                       refusal == 401 ? "open the pairing address printed by tavisk-cdu first\n"
-                                      : "wrong pairing key\n",
+            if (pairing == Pairing::Unpaired || pairing == Pairing::Stale) {
+                answer(pairing == Pairing::Unpaired ? 401 : 403,
+                       pairing == Pairing::Unpaired
+                           ? "this browser is not paired: open a pairing address of tavisk-cdu "
+                             "first\n"
+                           : "tavisk-cdu has a new pairing key: open a new pairing address to "
+                             "pair this browser again\n",
                        keepAlive);
                 return;
             }
@@ -305,7 +387,7 @@ class WebSession : public std::enable_shared_from_this<WebSession> {
             return;
         }
         if (path == "/" && queryValue(query, "pair")) {
-            pair(*queryValue(query, "pair"), keepAlive);
+            pair(*queryValue(query, "pair"), pairing, keepAlive);
             return;
         }
         // Only the compiled-in assets: no path reaches a file.
@@ -314,53 +396,113 @@ class WebSession : public std::enable_shared_from_this<WebSession> {
             answer(404, "not found\n", keepAlive);
             return;
         }
+        if (asset->localOnly && !loopbackPeer) {
+            answer(403, "the pairing page opens only on the computer that runs tavisk-cdu\n",
+                   keepAlive);
+            return;
+        }
         std::string_view body = path == "/" ? std::string_view(state.page) : asset->text();
         const bool head = req.method() == http::verb::head;
         std::string text = "HTTP/1.1 200 OK\r\nContent-Type: " + std::string(asset->contentType) +
                            "\r\nContent-Length: " + std::to_string(body.size()) +
                            "\r\nCache-Control: no-cache\r\n" + kSecurityHeaders +
-                           (keepAlive ? "" : "Connection: close\r\n") + "\r\n";
+                           (keepAlive ? "" : "Connection: close\r\n");
+        // A paired browser's cookie is renewed whenever it loads the page.
+        if (path == "/" && pairing == Pairing::Paired) {
+            text += pairCookie();
+        }
+        text += "\r\n";
         if (!head) {
             text += body;
         }
         send(std::move(text), keepAlive);
     }
 
-    // 0 when the request may go on; 401 without a key, 403 with a wrong one.
-    int pairingRefusal(const http::request<http::string_body>& req, std::string_view query) const {
-        const std::string& key = state.options.pairKey;
-        if (key.empty()) {
-            return 0;
-        }
-        std::optional<std::string_view> given = queryValue(query, "pair");
-        if (!given) {
-            auto cookie = req.find(http::field::cookie);
-            if (cookie != req.end()) {
-                given = cookieValue(
-                    std::string_view(cookie->value().data(), cookie->value().size()), kPairCookie);
-            }
-        }
-        if (!given) {
-            return 401;
-        }
-        return sameKey(*given, key) ? 0 : 403;
+    std::string pairCookie() const {
+        // A year: the pairing lasts as the key does, not as the browser's session.
+        return "Set-Cookie: " + state.cookieName + "=" + state.key +
+               "; Path=/; Max-Age=31536000; HttpOnly; SameSite=Strict\r\n";
     }
 
-    // The pairing address: the key becomes a cookie and the browser goes on to the plain page,
-    // so the key leaves the address bar and the history.
-    void pair(std::string_view given, bool keepAlive) {
-        const std::string& key = state.options.pairKey;
-        if (key.empty() || !sameKey(given, key)) {
-            answer(key.empty() ? 404 : 403, key.empty() ? "not found\n" : "wrong pairing key\n",
-                   keepAlive);
+    // The pairing address: a live code gives the key as a cookie and leads on to the plain
+    // page, so the code leaves the address bar; once used, it pairs no other browser.
+    void pair(std::string_view code, Pairing pairing, bool keepAlive) {
+        if (state.key.empty()) {
+            answer(404, "not found\n", keepAlive);
             return;
+        }
+        if (pairing != Pairing::Paired) {
+            std::optional<PairingCodes::Kind> used =
+                state.codes.use(code, std::chrono::steady_clock::now());
+            if (!used) {
+                answer(403,
+                       "this pairing address has been used or is no longer valid: open the "
+                       "pairing page of tavisk-cdu on its computer for a new one\n",
+                       keepAlive);
+                return;
+            }
+            uncount();
+            if (*used == PairingCodes::Kind::Console) {
+                state.announce();
+            }
         }
         std::string text =
             "HTTP/1.1 303 See Other\r\nLocation: /\r\nContent-Length: 0\r\n"
-            "Cache-Control: no-store\r\nSet-Cookie: " +
-            std::string(kPairCookie) + "=" + key + "; Path=/; HttpOnly; SameSite=Strict\r\n" +
-            kSecurityHeaders + (keepAlive ? "" : "Connection: close\r\n") + "\r\n";
+            "Cache-Control: no-store\r\n" +
+            pairCookie() + kSecurityHeaders + (keepAlive ? "" : "Connection: close\r\n") + "\r\n";
         send(std::move(text), keepAlive);
+    }
+
+    // The pairing page's data and actions: this computer's own browser only.
+    void pairPage(const http::request<http::string_body>& req, std::string_view path,
+                  std::string_view query, bool keepAlive) {
+        if (!loopbackPeer) {
+            answer(403, "the pairing page opens only on the computer that runs tavisk-cdu\n",
+                   keepAlive);
+            return;
+        }
+        const bool isGet = req.method() == http::verb::get || req.method() == http::verb::head;
+        const bool isPost = req.method() == http::verb::post;
+        if (path == "/pair/state" && isGet) {
+            json(state.pairState(queryValue(query, "code").value_or("")), keepAlive);
+        } else if (path == "/pair/code" && isPost) {
+            std::string out = "{\"code\":\"\",\"addresses\":[]}";
+            if (!state.key.empty()) {
+                std::optional<std::string> code =
+                    state.codes.make(PairingCodes::Kind::Page, std::chrono::steady_clock::now());
+                if (code) {
+                    out = "{\"code\":\"" + *code + "\",\"addresses\":[";
+                    bool first = true;
+                    for (const std::string& address : state.pairingAddresses(*code)) {
+                        out += (first ? "\"" : ",\"") + address + "\"";
+                        first = false;
+                    }
+                    out += "]}";
+                }
+            }
+            json(out, keepAlive);
+        } else if (path == "/pair/forget" && isPost) {
+            state.forget();
+            json("{\"forgotten\":true}", keepAlive);
+        } else if (path == "/pair/state" || path == "/pair/code" || path == "/pair/forget") {
+            answer(405, "method not allowed\n", keepAlive);
+        } else {
+            answer(404, "not found\n", keepAlive);
+        }
+    }
+
+    void json(const std::string& body, bool keepAlive) {
+        send("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: " +
+                 std::to_string(body.size()) + "\r\nCache-Control: no-store\r\n" +
+                 kSecurityHeaders + (keepAlive ? "" : "Connection: close\r\n") + "\r\n" + body,
+             keepAlive);
+    }
+
+    void uncount() {
+        if (counted) {
+            counted = false;
+            state.unkeyedEnded(peer);
+        }
     }
 
     void key(const std::string& word, bool keepAlive) {
@@ -544,6 +686,11 @@ class WebSession : public std::enable_shared_from_this<WebSession> {
     bool wroteSinceBeat = false;
     uint64_t shownPage = 0;
     int shownGauge = -1;
+    const std::string peer;
+    const bool loopbackPeer;
+    bool counted;  // among the connections of the network without a valid key
+    const std::chrono::system_clock::time_point since;
+    const std::chrono::steady_clock::time_point accepted;
 };
 
 void WebServer::State::accept(const std::shared_ptr<State>& self) {
@@ -561,15 +708,159 @@ void WebServer::State::accept(const std::shared_ptr<State>& self) {
             });
             return;
         }
-        if (sessions.size() >= options.maxConnections) {
-            refuse(std::move(socket));
-        } else {
+        error_code ec2;
+        tcp::endpoint remote = socket.remote_endpoint(ec2);
+        if (ec2) {
             error_code ignored;
-            socket.set_option(tcp::no_delay(true), ignored);
-            std::make_shared<WebSession>(std::move(socket), self)->start();
+            socket.close(ignored);  // gone already
+        } else {
+            asio::ip::address from = remote.address();
+            if (from.is_v6() && from.to_v6().is_v4_mapped()) {
+                from = asio::ip::make_address_v4(asio::ip::v4_mapped, from.to_v6());
+            }
+            const bool loopbackPeer = from.is_loopback();
+            std::string peer = from.to_string();
+            if (!admit(peer, loopbackPeer)) {
+                refuse(std::move(socket));
+            } else {
+                error_code ignored;
+                socket.set_option(tcp::no_delay(true), ignored);
+                if (loopbackPeer) {
+                    ++local;
+                } else {
+                    ++unkeyed;
+                    ++unkeyedFrom[peer];
+                }
+                std::make_shared<WebSession>(std::move(socket), self, std::move(peer), loopbackPeer)
+                    ->start();
+            }
         }
         accept(self);
     });
+}
+
+// Whether a new connection gets a place. Until it shows the key, a connection of the network
+// counts against its address's budget and the cap of all such connections; at the cap, an
+// address that holds fewer of them than another takes the oldest place of those holding most,
+// so that no number of addresses can crowd out a browser of another. This computer has a cap
+// of its own.
+bool WebServer::State::admit(const std::string& peer, bool loopbackPeer) {
+    if (sessions.size() >= kSessionsPerCap * options.maxConnections) {
+        return false;
+    }
+    if (loopbackPeer) {
+        return local < options.maxConnections;
+    }
+    auto mine = unkeyedFrom.find(peer);
+    const std::size_t held = mine == unkeyedFrom.end() ? 0 : mine->second;
+    if (held >= options.maxPerAddress) {
+        return false;
+    }
+    if (unkeyed < options.maxConnections) {
+        return true;
+    }
+    std::size_t most = 0;
+    for (const auto& [address, count] : unkeyedFrom) {
+        most = std::max(most, count);
+    }
+    if (most <= held) {
+        return false;
+    }
+    // The oldest place among the addresses that hold most: a browser that has just connected
+    // keeps its place until its request shows the key.
+    WebSession* oldest = nullptr;
+    for (WebSession* s : sessions) {
+        if (s->withoutKey() && (oldest == nullptr || s->acceptedAt() < oldest->acceptedAt())) {
+            auto from = unkeyedFrom.find(s->address());
+            if (from != unkeyedFrom.end() && from->second == most) {
+                oldest = s;
+            }
+        }
+    }
+    if (oldest == nullptr) {
+        return false;
+    }
+    oldest->dismiss();
+    return true;
+}
+
+void WebServer::State::unkeyedEnded(const std::string& peer) {
+    --unkeyed;
+    auto it = unkeyedFrom.find(peer);
+    if (it != unkeyedFrom.end() && --it->second == 0) {
+        unkeyedFrom.erase(it);
+    }
+}
+
+std::vector<std::string> WebServer::State::pairingAddresses(const std::string& code) const {
+    std::vector<std::string> out;
+    for (const std::string& host : options.pairHosts) {
+        std::string address = "http://";
+        address += host;
+        address += ':';
+        address += std::to_string(port);
+        address += "/?pair=";
+        address += code;
+        out.push_back(std::move(address));
+    }
+    return out;
+}
+
+// A new code for the console, and its addresses shown.
+void WebServer::State::announce() {
+    if (key.empty() || !options.announce) {
+        return;
+    }
+    std::optional<std::string> code =
+        codes.make(PairingCodes::Kind::Console, std::chrono::steady_clock::now());
+    if (code) {
+        options.announce(pairingAddresses(*code));
+    }
+}
+
+// Every tablet forgotten: a new key, no code of before pairs, and every connection of the
+// network (paired with the old key or not paired) ends now.
+void WebServer::State::forget() {
+    std::string fresh = options.forgetTablets ? options.forgetTablets() : std::string();
+    if (fresh.empty()) {
+        fresh = makePairKey().value_or(std::string());
+    }
+    if (key.empty()) {
+        return;  // loopback alone: no browser holds a key
+    }
+    if (!fresh.empty()) {
+        key = std::move(fresh);
+    }
+    codes.clear();
+    std::vector<WebSession*> now(sessions.begin(), sessions.end());
+    for (WebSession* s : now) {
+        if (sessions.count(s) != 0 && !s->fromLoopback()) {
+            s->dismiss();
+        }
+    }
+    announce();
+}
+
+// What the pairing page shows besides its codes: the look, the gauge, the browsers connected
+// now, and whether the code it shows still pairs.
+std::string WebServer::State::pairState(std::string_view code) {
+    Snapshot now = snapshot();
+    std::string out = std::string("{\"look\":\"") + lookName(look) +
+                      "\",\"gauge\":" + (now.gauge ? "true" : "false") +
+                      ",\"network\":" + (key.empty() ? "false" : "true") + ",\"codeLive\":" +
+                      (codes.live(code, std::chrono::steady_clock::now()) ? "true" : "false") +
+                      ",\"browsers\":[";
+    bool first = true;
+    for (WebSession* s : streams) {
+        auto since = std::chrono::duration_cast<std::chrono::milliseconds>(
+                         s->connectedSince().time_since_epoch())
+                         .count();
+        out += first ? "" : ",";
+        out += "{\"address\":\"" + s->address() + "\",\"since\":" + std::to_string(since) +
+               ",\"local\":" + (s->fromLoopback() ? "true" : "false") + "}";
+        first = false;
+    }
+    return out + "]}";
 }
 
 // Past the cap: a short 503 that fits any empty socket buffer, sent without waiting, then what
@@ -689,6 +980,7 @@ bool WebServer::start(const WebAddress& address, std::string& error) {
     State& s = *state;
     s.loopbackOnly = isLoopbackHost(address.host);
     const std::string where = address.host + ":" + std::to_string(address.port);
+    s.key = s.loopbackOnly ? std::string() : s.options.pairKey;
     if (!s.loopbackOnly && s.options.pairKey.empty()) {
         error = "no pairing key for the web CDU on " + where;
         return false;
@@ -722,6 +1014,8 @@ bool WebServer::start(const WebAddress& address, std::string& error) {
         return false;
     }
     s.port = s.acceptor.local_endpoint(ec).port();
+    s.cookieName = pairCookieName(s.port);
+    s.announce();
     s.accept(state);
     s.beat(state);
     s.thread = std::thread([self = state] {

@@ -21,13 +21,26 @@ namespace cdu {
 enum class KeyResult { Queued, NoGauge, Busy };
 
 struct WebOptions {
-    // Needed by every key and event request once the server listens beyond loopback; a
-    // browser presents it once as /?pair=KEY and keeps it as a cookie.
+    // The lasting pairing key that a browser beyond loopback must hold in its cookie; empty
+    // only for a server that listens on loopback alone. Browsers get it through a pairing
+    // address that carries a single-use code.
     std::string pairKey;
     // Host names besides the loopback ones a browser may reach the server by (the machine's own
-    // addresses) once it listens beyond loopback.
+    // addresses and names) once it listens beyond loopback.
     std::vector<std::string> ownHosts;
+    // The network addresses that pairing addresses name (the machine's own, not loopback).
+    std::vector<std::string> pairHosts;
+    // Makes and keeps a new key when the pairing page forgets every tablet; called on the
+    // server's thread. Without it the new key lasts as long as the server.
+    std::function<std::string()> forgetTablets;
+    // Shows the console's pairing addresses: at start and after one was used or forgotten.
+    // Called on the server's thread (at start, on the thread that starts it).
+    std::function<void(const std::vector<std::string>& addresses)> announce;
+    // Connections without a valid key from addresses of the network, all together and from
+    // any one address; loopback has a cap of its own of the same size, so that no stranger can
+    // crowd out this computer or a paired browser.
     std::size_t maxConnections = 512;
+    std::size_t maxPerAddress = 32;
     std::size_t maxStreams = 32;
     // A whole request (and each write of an event stream) must be done within this time.
     std::chrono::milliseconds deadline{5000};

@@ -3,8 +3,9 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
+#include <mutex>
 
-#include "cdu/web/web_pairing.h"
+#include "cdu/web/pairing_key.h"
 #include "platform/addresses.h"
 
 namespace cdu {
@@ -17,64 +18,113 @@ std::string lowered(std::string s) {
     return s;
 }
 
+void say(const std::string& text) {
+    // A console that has gone away must not stop the server: the result is not needed.
+    std::fprintf(stderr, "%s\n", text.c_str());
+    std::fflush(stderr);
+}
+
 }  // namespace
 
-WebStart webStart(const std::string& host, uint16_t port, const std::vector<std::string>& own,
-                  const std::string& pairKey) {
-    WebStart start;
-    start.options.pairKey = pairKey;
-    // Built by appending: gcc 12 sees a false overlap in a chain of string sums.
-    std::string suffix = ":";
-    suffix += std::to_string(port);
-    suffix += '/';
-    if (!pairKey.empty()) {
-        suffix += "?pair=";
-        suffix += pairKey;
-    }
+WebOptions webOptions(const std::string& host, const std::vector<std::string>& own,
+                      const std::string& hostName, const std::string& pairKey) {
+    WebOptions options;
+    options.pairKey = pairKey;
     if (isLoopbackHost(host)) {
-        start.addresses.push_back("http://" + host + suffix);
-        return start;
+        return options;
     }
     // Bound to every address: each of the machine's may be the one a tablet reaches.
     std::vector<std::string> hosts = host == "0.0.0.0" ? own : std::vector<std::string>{host};
     for (const std::string& h : hosts) {
-        start.options.ownHosts.push_back(lowered(h));
-        start.addresses.push_back("http://" + h + suffix);
+        options.ownHosts.push_back(lowered(h));
+        if (!isLoopbackHost(h)) {
+            options.pairHosts.push_back(h);
+        }
     }
-    return start;
+    // The computer's own name, as a pilot types it, and as the local network's name service
+    // (mDNS) resolves it.
+    if (!hostName.empty()) {
+        options.ownHosts.push_back(lowered(hostName));
+        options.ownHosts.push_back(lowered(hostName) + ".local");
+    }
+    return options;
 }
 
 std::unique_ptr<WebServer> startWebCdu(const WebAddress& address, Look look,
-                                       WebServer::KeySink sink, std::string& firstAddress) {
+                                       WebServer::KeySink sink, std::string& webAddress) {
+    const bool network = !isLoopbackHost(address.host);
     std::string key;
-    if (!isLoopbackHost(address.host)) {
-        std::optional<std::string> made = makePairKey();
-        if (!made) {
-            std::fprintf(stderr, "tavisk-cdu: no secure random source for the pairing key\n");
+    const std::string keyPath = pairingKeyPath();
+    if (network) {
+        StoredKey stored = loadPairingKey(keyPath);
+        if (!stored.message.empty()) {
+            say(stored.message);
+        }
+        if (stored.key.empty()) {
             return nullptr;
         }
-        key = *made;
+        key = stored.key;
     }
-    // The port is known once bound: the options take the hosts, the addresses the port.
-    const std::vector<std::string> own = platform::ownIpv4Addresses();
-    WebStart start = webStart(address.host, address.port, own, key);
-    auto server = std::make_unique<WebServer>(look, std::move(sink), start.options);
+    WebOptions options =
+        webOptions(address.host, platform::ownIpv4Addresses(), platform::ownHostName(), key);
+    options.forgetTablets = [keyPath] {
+        StoredKey stored = replacePairingKey(keyPath);
+        if (!stored.message.empty()) {
+            say(stored.message);
+        }
+        return stored.key;
+    };
+    // The first addresses come while the server starts: they are printed after the lines
+    // that say where it serves.
+    struct Console {
+        std::mutex m;
+        bool started = false;
+        int shown = 0;
+        std::vector<std::string> held;
+    };
+    auto console = std::make_shared<Console>();
+    options.announce = [console](const std::vector<std::string>& addresses) {
+        std::lock_guard<std::mutex> lock(console->m);
+        std::vector<std::string> lines;
+        if (console->shown++ > 0) {
+            lines.push_back(
+                "tavisk-cdu: that pairing address is used up or forgotten; the next "
+                "browser pairs with:");
+        }
+        for (const std::string& url : addresses) {
+            lines.push_back("tavisk-cdu: pairing address (pairs one browser) " + url);
+        }
+        for (std::string& line : lines) {
+            if (console->started) {
+                say(line);
+            } else {
+                console->held.push_back(std::move(line));
+            }
+        }
+    };
+    auto server = std::make_unique<WebServer>(look, std::move(sink), std::move(options));
     std::string error;
     if (!server->start(address, error)) {
-        std::fprintf(stderr, "tavisk-cdu: %s\n", error.c_str());
+        say("tavisk-cdu: " + error);
         return nullptr;
     }
-    start = webStart(address.host, server->port(), own, key);
-    for (const std::string& url : start.addresses) {
-        std::fprintf(stderr, "tavisk-cdu: web CDU on %s\n", url.c_str());
+    const std::string port = std::to_string(server->port());
+    const std::string host = address.host == "0.0.0.0" ? "127.0.0.1" : address.host;
+    webAddress = "http://" + host + ":" + port + "/";
+    say("tavisk-cdu: web CDU on " + webAddress);
+    if (network && address.host == "0.0.0.0") {
+        say("tavisk-cdu: pairing page http://127.0.0.1:" + port +
+            "/pair : open it in this computer's browser and scan a code with the tablet; each "
+            "tablet pairs once");
+    } else if (network) {
+        say("tavisk-cdu: open a pairing address below once in each browser that is to press "
+            "the keys; it pairs that browser");
     }
-    if (!key.empty()) {
-        std::fprintf(stderr,
-                     "tavisk-cdu: the web CDU listens on %s: open an address above once in each "
-                     "browser that is to press the keys; it pairs that browser\n",
-                     address.host.c_str());
+    std::lock_guard<std::mutex> lock(console->m);
+    for (const std::string& line : console->held) {
+        say(line);
     }
-    firstAddress = start.addresses.empty() ? std::string() : start.addresses.front();
+    console->started = true;
     return server;
 }
 

@@ -1,7 +1,9 @@
-// tavisk-cdu's web CDU as the program starts it: a pairing key once it listens beyond loopback,
-// the machine's own addresses as hosts, and one printed address per address of the machine.
+// tavisk-cdu's web CDU as the program starts it: beyond loopback the lasting pairing key from
+// the settings folder, the machine's own addresses and names as hosts, the pairing page for
+// this computer's browser and one pairing address per network address on the console.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -10,20 +12,15 @@
 
 namespace cdu {
 
-struct WebStart {
-    WebOptions options;
-    // What a browser opens: with the pairing key beyond loopback.
-    std::vector<std::string> addresses;
-};
-
-// The options and the addresses to print for a server that listens on `host` at `port`, with
-// the machine's own IPv4 addresses `own` and the pairing key (empty on loopback).
-WebStart webStart(const std::string& host, uint16_t port, const std::vector<std::string>& own,
-                  const std::string& pairKey);
+// The options of a server that listens on `host`, with the machine's own IPv4 addresses `own`
+// (loopback ones among them), its host name (may be empty) and the pairing key (empty on
+// loopback).
+WebOptions webOptions(const std::string& host, const std::vector<std::string>& own,
+                      const std::string& hostName, const std::string& pairKey);
 
 // Starts the server on `address` and prints where to open it on standard error; null with the
-// reason printed when it cannot. `firstAddress` is the first printed address.
+// reason printed when it cannot. `webAddress` is where this computer's browser opens the CDU.
 std::unique_ptr<WebServer> startWebCdu(const WebAddress& address, Look look,
-                                       WebServer::KeySink sink, std::string& firstAddress);
+                                       WebServer::KeySink sink, std::string& webAddress);
 
 }  // namespace cdu

@@ -4,8 +4,10 @@
 #include <ifaddrs.h>
 #include <net/if.h>
 #include <netinet/in.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 
 namespace platform {
 
@@ -34,6 +36,19 @@ std::vector<std::string> ownIpv4Addresses() {
     freeifaddrs(list);
     own.insert(own.end(), loopback.begin(), loopback.end());
     return own;
+}
+
+std::string ownHostName() {
+    char name[256] = {};
+    if (::gethostname(name, sizeof name - 1) != 0) {
+        return {};
+    }
+    std::string host(name);
+    // The name alone: a domain the system appends is not what the network's names resolve.
+    host = host.substr(0, host.find('.'));
+    std::transform(host.begin(), host.end(), host.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return host;
 }
 
 }  // namespace platform

@@ -45,6 +45,14 @@ SocketHandle openTcpSocket() {
     return s < 0 ? kInvalidSocket : s;
 }
 
+bool bindIpv4(SocketHandle s, uint32_t addressNetworkOrder, uint16_t port) {
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(port);
+    address.sin_addr.s_addr = addressNetworkOrder;
+    return ::bind(fd(s), reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+}
+
 bool connectIpv4(SocketHandle s, uint32_t addressNetworkOrder, uint16_t port) {
     sockaddr_in address{};
     address.sin_family = AF_INET;
@@ -163,6 +171,24 @@ bool waitReadable(SocketHandle s, int timeoutMs) {
     pollfd p{fd(s), POLLIN, 0};
     int ready = ::poll(&p, 1, timeoutMs < 0 ? -1 : timeoutMs);
     return ready > 0;
+}
+
+bool waitAnyReadable(const std::vector<SocketHandle>& sockets, int timeoutMs,
+                     std::vector<bool>& ready) {
+    std::vector<pollfd> polled;
+    for (SocketHandle s : sockets) {
+        polled.push_back(pollfd{fd(s), POLLIN, 0});
+    }
+    ready.assign(sockets.size(), false);
+    if (::poll(polled.data(), polled.size(), timeoutMs < 0 ? -1 : timeoutMs) <= 0) {
+        return false;
+    }
+    bool any = false;
+    for (std::size_t i = 0; i < polled.size(); ++i) {
+        ready[i] = (polled[i].revents & (POLLIN | POLLERR | POLLHUP | POLLNVAL)) != 0;
+        any = any || ready[i];
+    }
+    return any;
 }
 
 SocketHandle acceptConnection(SocketHandle listener) {

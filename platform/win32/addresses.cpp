@@ -6,6 +6,7 @@
 #include <iphlpapi.h>
 
 #include <algorithm>
+#include <cctype>
 #include <vector>
 
 namespace platform {
@@ -50,6 +51,18 @@ std::vector<std::string> ownIpv4Addresses() {
     }
     own.insert(own.end(), loopback.begin(), loopback.end());
     return own;
+}
+
+std::string ownHostName() {
+    char name[256] = {};
+    DWORD size = sizeof name - 1;
+    if (!GetComputerNameExA(ComputerNameDnsHostname, name, &size)) {
+        return {};
+    }
+    std::string host(name, size);
+    std::transform(host.begin(), host.end(), host.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return host;
 }
 
 }  // namespace platform

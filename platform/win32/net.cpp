@@ -47,6 +47,14 @@ SocketHandle openTcpSocket() {
     return handle(::socket(AF_INET, SOCK_STREAM, IPPROTO_TCP));
 }
 
+bool bindIpv4(SocketHandle s, uint32_t addressNetworkOrder, uint16_t port) {
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(port);
+    address.sin_addr.s_addr = addressNetworkOrder;
+    return ::bind(sock(s), reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+}
+
 bool connectIpv4(SocketHandle s, uint32_t addressNetworkOrder, uint16_t port) {
     sockaddr_in address{};
     address.sin_family = AF_INET;
@@ -158,6 +166,32 @@ bool waitReadable(SocketHandle s, int timeoutMs) {
     FD_SET(sock(s), &readable);
     timeval limit{timeoutMs / 1000, (timeoutMs % 1000) * 1000};
     return ::select(0, &readable, nullptr, nullptr, timeoutMs < 0 ? nullptr : &limit) > 0;
+}
+
+bool waitAnyReadable(const std::vector<SocketHandle>& sockets, int timeoutMs,
+                     std::vector<bool>& ready) {
+    ready.assign(sockets.size(), false);
+    if (sockets.empty() || sockets.size() > FD_SETSIZE) {
+        return false;
+    }
+    fd_set readable;
+    fd_set failed;
+    FD_ZERO(&readable);
+    FD_ZERO(&failed);
+    for (SocketHandle s : sockets) {
+        FD_SET(sock(s), &readable);
+        FD_SET(sock(s), &failed);
+    }
+    timeval limit{timeoutMs / 1000, (timeoutMs % 1000) * 1000};
+    if (::select(0, &readable, nullptr, &failed, timeoutMs < 0 ? nullptr : &limit) <= 0) {
+        return false;
+    }
+    bool any = false;
+    for (std::size_t i = 0; i < sockets.size(); ++i) {
+        ready[i] = FD_ISSET(sock(sockets[i]), &readable) || FD_ISSET(sock(sockets[i]), &failed);
+        any = any || ready[i];
+    }
+    return any;
 }
 
 SocketHandle acceptConnection(SocketHandle listener) {

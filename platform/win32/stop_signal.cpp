@@ -36,4 +36,8 @@ bool stopRequested() {
     return stopFlag.load();
 }
 
+void ignoreBrokenPipes() {
+    // No signal for it here: a failed write just returns its error.
+}
+
 }  // namespace platform

@@ -2,6 +2,7 @@
 // and its indicators, the DIR and AIRPORT keys and the colours of the shared pages.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -9,7 +10,10 @@
 #include <vector>
 
 #include "airbus/airbus_fmc.h"
+#include "serverlink/page_message.h"
+#include "serverlink/socket_manager.h"
 #include "tests/airbus/airbus_fixture.h"
+#include "tests/support/page_field.h"
 
 namespace {
 
@@ -250,6 +254,68 @@ TEST_F(AirbusLook, FlightPlanIndicatorsStepByStep) {
     EXPECT_FALSE(look->moreBelow()) << "2 + 6 is not below 8";
     look->upKey();
     EXPECT_EQ(look->fplnTop, 2u);
+}
+
+std::string message(AirbusFMC& f) {
+    char buffer[serverlink::kPageBufferSize];
+    serverlink::buildAirbusPage(f, buffer, sizeof buffer);
+    return buffer;
+}
+// The U and D fields of a message, joined by ':'.
+std::string scrollMarks(const std::string& m) {
+    return testsupport::field(m, 3) + ":" + testsupport::field(m, 4);
+}
+
+// The U and D fields of a page message are those of the lines it carries: a key that scrolls
+// or changes the page is sent at once with the lines already drawn, and the new marks come with
+// the new lines at the next drawing.
+TEST_F(AirbusLook, ScrollMarksTravelWithTheLinesTheyBelongTo) {
+    struct Case {
+        const char* name;
+        std::function<void()> setUp;
+        int32_t page;
+        fmc::FunctionKey key;
+        const char* before;  // "U:D" fields drawn
+        const char* after;   // drawn at the next update
+    };
+    const Case cases[] = {
+        {"F-PLN UP", [this] { mirrorPlan(8, 1); }, airbus::kFlightPlanPage, fmc::FunctionKey::Up,
+         "U:", "U:D"},
+        {"F-PLN DOWN",
+         [this] {
+             mirrorPlan(8, 1);
+             look->fplnTop = 2;
+         },
+         airbus::kFlightPlanPage, fmc::FunctionKey::Down, ":D", "U:D"},
+        {"RUNWAYS UP",
+         [this] {
+             look->workingAirport.runwayCount = 12;
+             for (int i = 0; i < 12; ++i) {
+                 std::snprintf(look->workingAirport.runways[i].designation,
+                               sizeof look->workingAirport.runways[i].designation, "%02d", i + 1);
+             }
+         },
+         airbus::kRunwaysPage, fmc::FunctionKey::Up, "U:", "U:D"},
+        {"F-PLN to DIR", [this] { mirrorPlan(8, 1); }, airbus::kFlightPlanPage,
+         fmc::FunctionKey::Direct, "U:", ":"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        look = std::make_unique<AirbusFMC>();
+        c.setUp();
+        draw(c.page);
+        std::string drawn = message(*look);
+        ASSERT_EQ(scrollMarks(drawn), c.before) << drawn;
+
+        look->functionKey(c.key);
+        EXPECT_EQ(message(*look), drawn) << "the key's message carries the lines drawn before it";
+
+        look->renderPage();
+        std::string next = message(*look);
+        EXPECT_EQ(scrollMarks(next), c.after) << next;
+        EXPECT_NE(next.substr(next.find(":#")), drawn.substr(drawn.find(":#")))
+            << "new lines with the new marks";
+    }
 }
 
 TEST_F(AirbusLook, ScrollKeysDoNothingOnPagesWithoutAList) {

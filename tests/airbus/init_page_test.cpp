@@ -202,6 +202,38 @@ TEST_F(StandInPages, TypedCruiseLevelStandsUntilThePlansAltitudeChanges) {
     EXPECT_STREQ(look->dataLines[left(6)].text, "FL240");
 }
 
+// A route made from two airports on INIT is a new plan: its cruising altitude replaces the typed
+// level, also when it is the one the old plan had (the new route is built within one tick, so
+// no sync sees the plan go).
+TEST_F(StandInPages, NewRouteFromInitTakesItsOwnCruiseLevel) {
+    const struct {
+        double plannerMetres;  // the new plan's cruising altitude; 0 keeps the old plan's
+        int32_t feet;
+        const char* shown;
+    } cases[] = {{0.0, 16000, "FL160"}, {7315.2, 24000, "FL240"}};
+    for (const auto& c : cases) {
+        start(std::make_unique<sim::GpsStandIn>(std::string(NAV_SIM_DATA)));
+        builtInPlan();
+        look->functionKey(fmc::FunctionKey::Init);
+        type("350");
+        look->lineSelect(fmc::k6L);
+        tick(0.6);
+        ASSERT_EQ(look->cruiseAltitude, 35000);
+        type("KPDX/KSEA");
+        look->lineSelect(fmc::k1R);
+        ASSERT_TRUE(tickUntil([&] {
+            return gpsIdents() == std::vector<std::string>{"KPDX", "KSEA"};
+        }));
+        if (c.plannerMetres > 0.0) {
+            gps->setCruisingAltitude(c.plannerMetres);
+        }
+        ASSERT_TRUE(mirrorCaughtUp());
+        tick(0.6);
+        EXPECT_EQ(look->cruiseAltitude, c.feet) << c.shown;
+        EXPECT_STREQ(look->dataLines[left(6)].text, c.shown);
+    }
+}
+
 TEST_F(StandInPages, FromToMakesANewPlanFromTwoAirports) {
     builtInPlan();
     sim().setModuleVar60(1);  // the position is checked against the new departure

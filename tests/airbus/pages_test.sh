@@ -4,7 +4,8 @@
 # for has arrived. The host's --watch lines show what reached the simulator.
 #   plan:     the built-in plan's F-PLN page as it arrives (leg labels, degree sign as @), the
 #             companion block's centreWaypoint, insertion by identifier (one match and MULTIPLES),
-#             UP / DOWN with the U and D fields, deletion in delete mode, a direct-to from DIR.
+#             UP / DOWN with the U and D fields (each message's the marks of its own lines),
+#             deletion in delete mode, a direct-to from DIR.
 #   init:     a new plan from INIT FROM/TO, an arrival runway chosen on the ARRIVAL page, seen on
 #             F-PLN and in the runway variables.
 #   radio:    VOR 1 tuned by frequency and by identifier, ADF 1 by frequency: the simulator's
@@ -94,6 +95,7 @@ plan() {
     # Eight entries now: the list scrolls, the U and D fields follow it.
     check_cell 4 'U'
     check_cell 5 ''
+    scroll_from=$mark
     type_keys UP
     expect_cell 'PAGE:F-PLN::U:D:' "$(data_left 1)" "$white!SEA"
     type_keys UP
@@ -102,6 +104,12 @@ plan() {
     type_keys UP
     type_keys DOWN DOWN
     expect_cell 'PAGE:F-PLN::U::' "$(data_left 1)" "$green!KSEA"
+    # Each message's marks are those of its lines: U below KSEA, U and D below SEA, D below PAE.
+    bad=$(awk -F: -v from="$scroll_from" -v to="$mark" 'NR > from && NR <= to && $2 == "F-PLN" {
+        row = $6; sub(/^[^!]*!/, "", row); marks = $4 ":" $5
+        if (!(row == "KSEA" && marks == "U:" || row == "SEA" && marks == "U:D" ||
+            row == "PAE" && marks == ":D")) { print NR ": " $0; exit } }' "$work/cdu.out")
+    [ -z "$bad" ] || fail "scroll marks sent with the lines of another place in the list: $bad"
 
     # Delete mode: CLR on an empty scratchpad, then the line key of the entry.
     type_keys clear

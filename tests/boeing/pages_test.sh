@@ -7,6 +7,7 @@
 #             (one match, and a choice on SELECT DESIRED WPT), NEXT / PREV PAGE, close-up and
 #             a direct-to from copied rows.
 #   route:    a new plan from RTE ORIGIN and DEST, saved with SAVE <ROUTE into a plan file.
+#   Both check that no message numbers the lines of another sub-page after NEXT and PREV.
 #   arrival:  an arrival runway chosen on ARRIVALS, shown on DATA and published in the runway
 #             named variables.
 #   perf:     PERF INIT weights following the stand-in as it burns fuel.
@@ -35,6 +36,16 @@ expect_data() {
 legs_rows() {
     rows=$(message_text | awk -F: '{ for (i = 5; i <= 9; i++) printf "%s ", $i }')
     [ "$rows" = "$* " ] || fail "LEGS rows are '$rows', not '$* ': $(message_text)"
+}
+
+# No RTE or LEGS message of the run carries a page number with the lines of another sub-page:
+# RTE's first sub-page is the one labelled ORIGIN, LEGS's the one with its first row marked
+# once the plan is in (the plans of these runs have more than two waypoints).
+numbers_agree() {
+    bad=$(awk -F: '$1 == "PAGE" && ($2 == "RTE" && (($3 ~ /^1\//) != ($17 == "ORIGIN")) ||
+        $2 ~ /LEGS$/ && $5 != "NO ROUTE" && (($3 ~ /^1\//) != (substr($5, 1, 1) == "!"))) {
+        print NR ": " $0; exit }' "$work/cdu.out")
+    [ -z "$bad" ] || fail "a page number sent with the lines of another sub-page: $bad"
 }
 
 legs() {
@@ -73,6 +84,7 @@ legs() {
     expect_page 'PAGE:ACT RTE   LEGS:1/1::!BTG:'
     legs_rows '!BTG' '' '' '' ''
     end_run
+    numbers_agree
 }
 
 route() {
@@ -103,6 +115,7 @@ route() {
     [ "$(sed -n 's/.*<ATCWaypoint id="\([^"]*\)".*/\1/p' "$saved" | tr '\n' ' ')" = "KPDX KSEA " ] ||
         fail "saved waypoints: $(grep ATCWaypoint "$saved")"
     grep -qF '<Descr>TAVISK - KPDX, KSEA</Descr>' "$saved" || fail "no plan description"
+    numbers_agree
 }
 
 arrival() {

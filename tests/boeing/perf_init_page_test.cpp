@@ -136,4 +136,26 @@ TEST_F(BoeingFlight, CruiseAltitudeEntryStandsUntilThePlansAltitudeChanges) {
     EXPECT_EQ(data(fmc::right(1)), "35000");
 }
 
+// A route made from ORIGIN and DEST on RTE is a new plan: CRZ ALT shows its cruising altitude,
+// also when that equals the old plan's.
+TEST_F(BoeingFlight, NewRouteFromRteTakesItsOwnCruiseAltitude) {
+    settle();
+    show(boeing::kPerfInitPage);
+    type("350");
+    look->lineSelect(fmc::k1R);
+    tick();
+    ASSERT_EQ(look->cruiseAltitude, 35000);
+    show(boeing::kRoutePage);
+    type("KPDX");
+    look->lineSelect(fmc::k1L);
+    ASSERT_TRUE(tickUntil([&] { return look->activity == fmc::kIdle; }));
+    type("KSEA");
+    look->lineSelect(fmc::k1R);
+    ASSERT_TRUE(tickUntil([&] { return route() == "KPDX KSEA"; }));
+    settle();
+    show(boeing::kPerfInitPage);
+    EXPECT_EQ(look->cruiseAltitude, 16000);
+    EXPECT_EQ(data(fmc::right(1)), "16000");
+}
+
 }  // namespace

@@ -143,6 +143,31 @@ TEST_F(Export, WithoutADepartureRunwayThereIsNoPositionLine) {
     EXPECT_EQ(text.find("DeparturePosition"), std::string::npos);
 }
 
+// The simulator's planner reads the file: the FMC's cruise altitude when it is above 0, else the
+// plan's own, else the FMC's initial one; never 0 or below.
+TEST_F(Export, CruisingAltitudeIsNeverZeroOrBelow) {
+    const struct {
+        int32_t fmc;
+        int32_t plan;
+        const char* written;
+    } cases[] = {
+        {35000, 16000, "35000"}, {1000, 16000, "1000"}, {-500, 16000, "16000"},
+        {-5, 16000, "16000"},    {0, 16000, "16000"},   {0, 0, "33000"},
+        {-500, 0, "33000"},
+    };
+    for (const auto& c : cases) {
+        setPlan(look, kEgllLfpg);
+        look.cruiseAltitude = c.fmc;
+        look.planCruiseAltitude = c.plan;
+        ASSERT_TRUE(look.exportFlightPlan());
+        std::string text = readFile(planFolder / "TAVISK-EGLL to LFPG.pln");
+        EXPECT_NE(text.find(std::string("\t\t<CruisingAlt>") + c.written + "</CruisingAlt>\r\n"),
+                  std::string::npos)
+            << c.fmc << " with the plan's " << c.plan;
+        EXPECT_EQ(look.cruiseAltitude, c.fmc) << "the FMC's value is kept as entered";
+    }
+}
+
 TEST_F(Export, NoActivePlanReportsNoRoute) {
     setPlan(look, kEgllLfpg);
     look.planActive = false;

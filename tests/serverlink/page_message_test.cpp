@@ -59,16 +59,17 @@ TEST(AirbusPageMessage, ColourIsRedFirstAndDegreeSignBecomesAt) {
     EXPECT_EQ(airbusPage(f), expected);
 }
 
-TEST(AirbusPageMessage, ScrollMarksFollowTheList) {
+TEST(AirbusPageMessage, ScrollMarksFollowTheListAsDrawn) {
     airbus::AirbusFMC f;
     f.currentPage = airbus::kRunwaysPage;
     f.workingAirport.runwayCount = 10;
     struct Case {
         int32_t top;
         const char* header;
-    } cases[] = {{0, "PAGE:::U::"}, {2, "PAGE:::U:D:"}, {5, "PAGE::::D:"}};
+    } cases[] = {{0, "PAGE: RUNWAYS::U::"}, {2, "PAGE: RUNWAYS::U:D:"}, {5, "PAGE: RUNWAYS:::D:"}};
     for (const Case& c : cases) {
         f.listTop = c.top;
+        f.renderPage();
         EXPECT_EQ(airbusPage(f).substr(0, std::strlen(c.header)), c.header) << c.top;
     }
 }
@@ -103,8 +104,8 @@ TEST(BoeingPageMessage, PageNumberCellsAndCentreLines) {
     boeing::BoeingFMC f;
     ASSERT_TRUE(f.valid());
     textutil::copyText(f.title, "RTE");
-    f.pageIndex = 1;
-    f.pageCount = 3;
+    f.drawnPageIndex = 1;
+    f.drawnPageCount = 3;
     textutil::copyText(f.dataLines[0].text, "KSEA");
     textutil::copyText(f.dataLines[11].text, "ACTIVATE>");
     textutil::copyText(f.labelLines[0].text, " ORIGIN");
@@ -151,9 +152,8 @@ class WidestScreen : public Look {
 
 TEST(PageMessage, WidestAirbusMessageFitsWhole) {
     WidestScreen<airbus::AirbusFMC> f;
-    f.currentPage = airbus::kRunwaysPage;
-    f.workingAirport.runwayCount = 10;
-    f.listTop = 2;
+    f.drawnMoreBelow = true;
+    f.drawnMoreAbove = true;
     std::string page = airbusPage(f);
     std::string expected = "PAGE:" + f.wideTitle + ":" + f.wideRow + ":U:D";
     for (int i = 0; i < 12; ++i) {
@@ -172,9 +172,8 @@ TEST(PageMessage, WidestBoeingMessageFitsWhole) {
     for (int i = 0; i < 6; ++i) {
         std::memset(f.centreLines[i].text, '0' + i, kFullLine);
     }
-    f.pageIndex = 4294967294u;
-    f.pageCount = 4294967295u;
-    f.pageIndex = 0;
+    f.drawnPageCount = 4294967295u;
+    f.drawnPageIndex = 0;
     f.firstLineMarked = true;
     std::string expected = "PAGE:" + f.wideTitle + ":1/4294967295:" + f.wideRow + ":!";
     for (int i = 0; i < 12; ++i) {
@@ -191,7 +190,7 @@ TEST(PageMessage, WidestBoeingMessageFitsWhole) {
     // Ten-digit page numbers on both sides make the longest header.
     EXPECT_EQ(page.size() + 9, serverlink::limits::kBoeingMessage);
     f.firstLineMarked = false;
-    f.pageIndex = 4294967294u;
+    f.drawnPageIndex = 4294967294u;
     page = boeingPage(f);
     EXPECT_EQ(linktest::field(page, 2), "4294967295/4294967295");
     EXPECT_EQ(page.size(), serverlink::limits::kBoeingMessage - 1);  // no "!" off the legs page

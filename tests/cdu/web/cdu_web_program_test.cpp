@@ -7,17 +7,23 @@
 #endif
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "cdu/web/pairing_key.h"
+#include "platform/addresses.h"
 #include "platform/net.h"
 #include "tests/cdu/cdu_program.h"
 #include "tests/cdu/web/hostile_clients.h"
 #include "tests/cdu/web/http_client.h"
+#include "tests/support/system.h"
 
 namespace {
 
@@ -48,10 +54,11 @@ TEST(CduWebProgram, BrowsersShowTheGaugesPagesAndSendItsKeys) {
     ASSERT_NE(browser.waitFor("data: waiting"), std::string::npos) << browser.received();
     EXPECT_EQ(post(web, "A"), 503);  // no gauge to send it to
 
+    // The gauge counts as connected once its first page came.
     ASSERT_TRUE(cdu.connect());
+    ASSERT_TRUE(cdu.send(airbusPage("MENU") + '\0'));
     std::size_t at = browser.waitFor("data: connected");
     ASSERT_NE(at, std::string::npos) << browser.received();
-    ASSERT_TRUE(cdu.send(airbusPage("MENU") + '\0'));
     at = browser.waitFor("\"text\":\"MENU\"", at);
     ASSERT_NE(at, std::string::npos) << browser.received();
 
@@ -73,42 +80,6 @@ TEST(CduWebProgram, BrowsersShowTheGaugesPagesAndSendItsKeys) {
     cdu.hangUp();
     EXPECT_NE(browser.waitFor("data: waiting", at), std::string::npos);
     EXPECT_EQ(cdu.finish(), airbusPage("MENU") + "\n" + airbusPage("DATA") + "\n");
-    EXPECT_EQ(cdu.status, 0);
-}
-
-TEST(CduWebProgram, BeyondLoopbackPrintsPairingAddresses) {
-    {
-        CduProgram cdu({"--exit-after", "0.5", "--web", "0"}, CduProgram::Input::Empty);
-        EXPECT_GT(cdu.webPort(), 0) << cdu.errorText();
-        cdu.finish();
-        EXPECT_EQ(cdu.status, 0);
-        EXPECT_EQ(cdu.errorText().find("pair"), std::string::npos) << cdu.errorText();
-    }
-    // It ends when the test, as the gauge, hangs up.
-    CduProgram cdu({"--once", "--exit-after", "120", "--web", "0.0.0.0:0"},
-                   CduProgram::Input::Empty);
-    ASSERT_TRUE(cdu.connect());
-    // Loopback is among the machine's addresses: its line comes last.
-    int web = cdu.portAfter("web CDU on http://127.0.0.1:", '\n');
-    ASSERT_GT(web, 0) << cdu.errorText();
-    std::string text = cdu.errorText();
-    std::string marker = "web CDU on http://127.0.0.1:" + std::to_string(web) + "/?pair=";
-    std::size_t at = text.find(marker);
-    ASSERT_NE(at, std::string::npos) << text;
-    std::string key = text.substr(at + marker.size(), 32);
-    EXPECT_EQ(key.find_first_not_of("0123456789abcdef"), std::string::npos) << text;
-    EXPECT_EQ(text.find("anyone on that network"), std::string::npos) << text;
-
-    // Without the key the keys are refused; the pairing address gives the cookie that works.
-    EXPECT_EQ(post(web, "A"), 401);
-    cdutest::HttpAnswer paired = cdutest::httpRequest(web, "GET", "/?pair=" + key);
-    EXPECT_EQ(paired.status, 303);
-    std::string cookie = paired.header("Set-Cookie");
-    cookie = cookie.substr(0, cookie.find(';'));
-    EXPECT_EQ(cdutest::post(web, "A", {{"Cookie", cookie}}).status, 204);
-    EXPECT_EQ(cdu.keys(1), std::string("btnA_A\0", 7));
-    cdu.hangUp();
-    cdu.finish();
     EXPECT_EQ(cdu.status, 0);
 }
 
@@ -147,7 +118,8 @@ TEST(CduWebProgram, MemoryStaysFlatUnderHostileClients) {
     CduProgram cdu({"--once", "--exit-after", "300", "--web", "0"}, CduProgram::Input::Empty);
     int web = cdu.webPort();
     ASSERT_GT(web, 0) << cdu.errorText();
-    ASSERT_TRUE(cdu.connect());  // its hang-up ends the program
+    // The gauge, whose hang-up ends the program.
+    ASSERT_TRUE(cdu.connect() && cdu.send(airbusPage("MENU") + '\0'));
     // Every refused connection is gone once a page is served again.
     auto servedAgain = [web] {
         auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
@@ -209,6 +181,365 @@ TEST(CduWebProgram, EndsWithAnErrorWhenItsWebPortIsTaken) {
     EXPECT_NE(cdu.errorText().find("cannot listen on 127.0.0.1:" + std::to_string(taken)),
               std::string::npos)
         << cdu.errorText();
+}
+
+}  // namespace
+
+namespace {
+
+using cdutest::HttpAnswer;
+using cdutest::TestNetwork;
+using cdutest::Via;
+using namespace std::chrono_literals;
+
+#define NEEDS_TEST_NETWORK(net)                                                              \
+    if (!(net).up()) {                                                                       \
+        GTEST_SKIP() << "needs the test network: run through tests/cdu/web/test_network.sh " \
+                        "(as root)";                                                         \
+    }
+
+// The settings folder of the programs a test starts, with no key in it at first: on POSIX a
+// folder of the test's own (XDG_CONFIG_HOME); on Windows the user's application data of the
+// Wine prefix, whose key file is removed before and after.
+class SettingsFolder {
+  public:
+    SettingsFolder() {
+#ifndef _WIN32
+        folder = std::filesystem::path(::testing::TempDir()) /
+                 ("cdu-settings-" +
+                  std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+        std::filesystem::remove_all(folder);
+        std::filesystem::create_directories(folder);
+        testsupport::setEnvironment("XDG_CONFIG_HOME", folder.string().c_str());
+#endif
+        keyFile = cdu::pairingKeyPath();
+        std::remove(keyFile.c_str());
+    }
+    ~SettingsFolder() {
+        std::remove(keyFile.c_str());
+#ifndef _WIN32
+        testsupport::setEnvironment("XDG_CONFIG_HOME", nullptr);
+        std::error_code ec;
+        std::filesystem::remove_all(folder, ec);
+#endif
+    }
+    std::string key() const {
+        return cdutest::readFile(keyFile);
+    }
+    std::filesystem::path folder;
+    std::string keyFile;
+};
+
+// A tavisk-cdu on every address at a fixed port of the test network's own (so that a restart
+// keeps the cookie's name), with a gauge that has sent its first page.
+struct NetworkProgram {
+    NetworkProgram(const TestNetwork& net, std::vector<std::string> more = {})
+        : net(net), cdu(arguments(std::move(more)), CduProgram::Input::Empty) {
+        connected = cdu.connect() && cdu.send(airbusPage("MENU") + '\0');
+        web = cdu.portAfter("web CDU on http://127.0.0.1:", '/');
+    }
+    static std::vector<std::string> arguments(std::vector<std::string> more) {
+        std::vector<std::string> out = {"--once", "--exit-after", "300", "--web", "0.0.0.0:3002"};
+        out.insert(out.end(), more.begin(), more.end());
+        return out;
+    }
+    // The code of the n-th pairing address the console printed for the network address.
+    std::string code(int n = 1) {
+        const std::string marker = "pairing address (pairs one browser) http://" + net.own + ":" +
+                                   std::to_string(web) + "/?pair=";
+        auto until = std::chrono::steady_clock::now() + 20s;
+        while (std::chrono::steady_clock::now() < until) {
+            std::string text = cdu.errorText();
+            std::size_t at = std::string::npos;
+            for (int i = 0; i < n; ++i) {
+                at = text.find(marker, at == std::string::npos ? 0 : at + 1);
+                if (at == std::string::npos) {
+                    break;
+                }
+            }
+            if (at != std::string::npos && text.size() >= at + marker.size() + 16) {
+                return text.substr(at + marker.size(), 16);
+            }
+            std::this_thread::sleep_for(20ms);
+        }
+        return "";
+    }
+    HttpAnswer from(std::size_t machine, const std::string& method, const std::string& target,
+                    cdutest::Headers headers = {}, const std::string& body = "") {
+        headers.insert(headers.begin(), {"Host", net.own + ":" + std::to_string(web)});
+        return cdutest::httpRequest(web, method, target, headers, body, net.from(machine));
+    }
+    std::string pair(std::size_t machine, const std::string& code) {
+        HttpAnswer answer = from(machine, "GET", "/?pair=" + code);
+        std::string cookie = answer.header("Set-Cookie");
+        return answer.status == 303 ? cookie.substr(0, cookie.find(';')) : "";
+    }
+    int end() {
+        cdu.hangUp();
+        cdu.finish();
+        return cdu.status;
+    }
+
+    const TestNetwork& net;
+    CduProgram cdu;
+    bool connected = false;
+    int web = -1;
+};
+
+TEST(CduWebProgram, PairsATabletOnceAndKeepsItPairedAcrossARestart) {
+    const TestNetwork net = TestNetwork::get();
+    NEEDS_TEST_NETWORK(net);
+    SettingsFolder settings;
+    std::string cookie;
+    {
+        NetworkProgram cdu(net);
+        ASSERT_TRUE(cdu.connected);
+        ASSERT_EQ(cdu.web, 3002) << cdu.cdu.errorText();
+        const std::string text = cdu.cdu.errorText();
+        EXPECT_NE(text.find("pairing page http://127.0.0.1:3002/pair"), std::string::npos) << text;
+        EXPECT_NE(text.find("a new pairing key is kept in " + settings.keyFile), std::string::npos)
+            << text;
+        const std::string code = cdu.code();
+        ASSERT_EQ(code.size(), 16u) << text;
+        EXPECT_EQ(text.find(settings.key().substr(0, 32)), std::string::npos)
+            << "the key is printed: " << text;
+
+        EXPECT_EQ(cdu.from(0, "POST", "/key", {}, "A").status, 401);
+        cookie = cdu.pair(0, code);
+        ASSERT_EQ(cookie, "tavisk_pair_3002=" + settings.key().substr(0, 32));
+        EXPECT_EQ(cdu.from(0, "POST", "/key", {{"Cookie", cookie}}, "A").status, 204);
+        EXPECT_EQ(cdu.cdu.keys(1), std::string("btnA_A\0", 7));
+        // Used: no second browser pairs with it; the console shows the next address.
+        EXPECT_EQ(cdu.pair(1, code), "");
+        const std::string next = cdu.code(2);
+        ASSERT_EQ(next.size(), 16u) << cdu.cdu.errorText();
+        EXPECT_NE(next, code);
+        // This computer's own browser needs no pairing.
+        EXPECT_EQ(cdutest::post(cdu.web, "B").status, 204);
+        // A tablet may name the computer by its host name too; not by any other name.
+        const std::string name = platform::ownHostName();
+        ASSERT_FALSE(name.empty());
+        for (const std::string& host : {name, name + ".local", std::string("evil.example")}) {
+            EXPECT_EQ(
+                cdutest::httpRequest(cdu.web, "GET", "/status",
+                                     {{"Host", host + ":3002"}, {"Cookie", cookie}}, "",
+                                     net.from(0))
+                    .body,
+                host == "evil.example" ? "not from this address\n" : "{\"pairing\":\"paired\"}")
+                << host;
+        }
+        EXPECT_EQ(cdu.end(), 0);
+    }
+#ifndef _WIN32
+    EXPECT_EQ(std::filesystem::status(settings.keyFile).permissions() & std::filesystem::perms::all,
+              std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+#endif
+    {
+        // Restarted: the tablet flies on without pairing again.
+        NetworkProgram cdu(net);
+        ASSERT_TRUE(cdu.connected);
+        EXPECT_EQ(cdu.cdu.errorText().find("pairing key is kept"), std::string::npos)
+            << cdu.cdu.errorText();
+        EXPECT_EQ(cdu.from(0, "GET", "/status", {{"Cookie", cookie}}).body,
+                  "{\"pairing\":\"paired\"}");
+        EXPECT_EQ(cdu.from(0, "POST", "/key", {{"Cookie", cookie}}, "C").status, 204);
+        EXPECT_EQ(cdu.cdu.keys(1), std::string("btnA_C\0", 7));
+        EXPECT_EQ(cdu.end(), 0);
+    }
+    {
+        // Forgotten: the old cookie opens nothing, and the browser is told why.
+        NetworkProgram cdu(net, {"--forget-tablets"});
+        ASSERT_TRUE(cdu.connected);
+        EXPECT_NE(cdu.cdu.errorText().find("every paired tablet is forgotten"), std::string::npos)
+            << cdu.cdu.errorText();
+        EXPECT_EQ(cdu.from(0, "GET", "/status", {{"Cookie", cookie}}).body,
+                  "{\"pairing\":\"stale\"}");
+        HttpAnswer refused = cdu.from(0, "POST", "/key", {{"Cookie", cookie}}, "D");
+        EXPECT_EQ(refused.status, 403);
+        EXPECT_NE(refused.body.find("new pairing key"), std::string::npos) << refused.body;
+        EXPECT_NE(cdu.pair(0, cdu.code()), cookie);
+        EXPECT_EQ(cdu.end(), 0);
+    }
+}
+
+TEST(CduWebProgram, ADamagedKeyFileGivesAMessageAndANewKey) {
+    const TestNetwork net = TestNetwork::get();
+    NEEDS_TEST_NETWORK(net);
+    SettingsFolder settings;
+    std::filesystem::create_directories(std::filesystem::path(settings.keyFile).parent_path());
+    std::ofstream(settings.keyFile, std::ios::binary) << "0123";
+#ifndef _WIN32
+    std::filesystem::permissions(
+        settings.keyFile, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+#endif
+    NetworkProgram cdu(net);
+    ASSERT_TRUE(cdu.connected) << cdu.cdu.errorText();
+    EXPECT_NE(cdu.cdu.errorText().find("the pairing key in " + settings.keyFile + " is damaged"),
+              std::string::npos)
+        << cdu.cdu.errorText();
+    const std::string cookie = cdu.pair(0, cdu.code());
+    EXPECT_EQ(cookie, "tavisk_pair_3002=" + settings.key().substr(0, 32));
+    EXPECT_EQ(settings.key().size(), 33u);
+    EXPECT_EQ(cdu.from(0, "POST", "/key", {{"Cookie", cookie}}, "A").status, 204);
+    EXPECT_EQ(cdu.end(), 0);
+}
+
+// A page in a browser of this computer can POST to the gauge's port. It must not pass for the
+// gauge: nothing of it shows on the tablets, and no key goes to it.
+TEST(CduWebProgram, OnlyTheGaugeOpensTheGaugesPort) {
+    CduProgram cdu({"--dump", "--once", "--exit-after", "120", "--web", "0"},
+                   CduProgram::Input::Empty);
+    int web = cdu.webPort();
+    ASSERT_GT(web, 0) << cdu.errorText();
+    EventStream browser(web);
+    ASSERT_NE(browser.waitFor("data: waiting"), std::string::npos);
+    const int gaugePort = cdu.portAfter("listening on 127.0.0.1:", ',');
+    ASSERT_GT(gaugePort, 0);
+
+    const std::string evil = airbusPage("EVIL");
+    for (const std::string& request :
+         {"POST / HTTP/1.1\r\nHost: 127.0.0.1:3001\r\nContent-Type: text/plain\r\n"
+          "Content-Length: " +
+              std::to_string(evil.size() + 1) + "\r\n\r\n" + evil + '\0',
+          std::string("GET / HTTP/1.1\r\n\r\n"), std::string("PAGX:") + evil + '\0',
+          std::string("\0PAGE:", 6)}) {
+        cdutest::RawConnection page(gaugePort);
+        ASSERT_TRUE(page.connected);
+        page.send(request);
+        // A key pressed meanwhile is not sent to it.
+        EXPECT_EQ(post(web, "A"), 503);
+        // Closed at once, without a byte sent to it.
+        EXPECT_EQ(page.readAll(), "") << request.substr(0, 20);
+    }
+    EXPECT_EQ(browser.received().find("EVIL"), std::string::npos) << browser.received();
+    EXPECT_EQ(browser.received().find("data: connected"), std::string::npos) << browser.received();
+    EXPECT_NE(cdu.errorText().find("closed a connection on the gauge's port: it sent an HTTP "
+                                   "request"),
+              std::string::npos)
+        << cdu.errorText();
+
+    // The gauge of a paused simulator sends no page by itself: it is asked for one.
+    ASSERT_TRUE(cdu.connect());
+    EXPECT_EQ(cdu.keys(1), std::string("req_page\0", 9));
+    EXPECT_EQ(post(web, "A"), 503);
+    ASSERT_TRUE(cdu.send(airbusPage("MENU") + '\0'));
+    EXPECT_NE(browser.waitFor("data: connected"), std::string::npos);
+    EXPECT_NE(browser.waitFor("\"text\":\"MENU\""), std::string::npos);
+    EXPECT_EQ(post(web, "K"), 204);
+    EXPECT_EQ(cdu.keys(1), std::string("btnA_K\0", 7));
+    cdu.hangUp();
+    // The dump shows the gauge's page alone.
+    EXPECT_EQ(cdu.finish(), airbusPage("MENU") + "\n");
+    EXPECT_EQ(cdu.status, 0);
+}
+
+// Connections that a stranger of the network holds and reopens as fast as they are cut.
+class Flood {
+  public:
+    Flood(int port, const TestNetwork& net, std::vector<std::size_t> machines, std::size_t count)
+        : port(port), net(net), machines(std::move(machines)) {
+        for (std::size_t i = 0; i < count; ++i) {
+            held.push_back(open(i));
+        }
+        thread = std::thread([this] {
+            while (!stopping) {
+                for (std::size_t i = 0; i < held.size() && !stopping; ++i) {
+                    if (held[i] == nullptr || !held[i]->connected || held[i]->readableWithin(0)) {
+                        held[i] = open(i);
+                        ++reopened;
+                    }
+                }
+                std::this_thread::sleep_for(5ms);
+            }
+        });
+    }
+    ~Flood() {
+        stopping = true;
+        thread.join();
+    }
+    std::atomic<long> reopened{0};
+
+  private:
+    std::unique_ptr<cdutest::RawConnection> open(std::size_t i) {
+        return std::make_unique<cdutest::RawConnection>(port,
+                                                        net.from(machines[i % machines.size()]));
+    }
+    int port;
+    const TestNetwork& net;
+    std::vector<std::size_t> machines;
+    std::vector<std::unique_ptr<cdutest::RawConnection>> held;
+    std::atomic<bool> stopping{false};
+    std::thread thread;
+};
+
+TEST(CduWebProgram, AFloodOfStrangersLocksOutNeitherThePairedTabletNorThisComputer) {
+    const TestNetwork net = TestNetwork::get();
+    NEEDS_TEST_NETWORK(net);
+    SettingsFolder settings;
+    NetworkProgram cdu(net);
+    ASSERT_TRUE(cdu.connected);
+    const std::string cookie = cdu.pair(0, cdu.code());
+    ASSERT_FALSE(cookie.empty()) << cdu.cdu.errorText();
+    struct Case {
+        const char* what;
+        std::vector<std::size_t> machines;
+    };
+    std::vector<std::size_t> several;
+    for (std::size_t m = 2; m < 32; ++m) {
+        several.push_back(m);
+    }
+    const Case cases[] = {{"one address", {1}}, {"30 addresses", several}};
+#ifdef _WIN32
+    const int kTries = 4;
+#else
+    const int kTries = 10;
+#endif
+    for (const Case& c : cases) {
+        Flood flood(cdu.web, net, c.machines, 600);
+        std::this_thread::sleep_for(500ms);
+        using Clock = std::chrono::steady_clock;
+        Clock::duration slowest{};
+        for (int i = 0; i < kTries; ++i) {
+            auto started = Clock::now();
+            EXPECT_EQ(cdu.from(0, "GET", "/", {{"Cookie", cookie}}).status, 200) << c.what;
+            slowest = std::max(slowest, Clock::now() - started);
+            started = Clock::now();
+            EXPECT_EQ(cdu.from(0, "POST", "/key", {{"Cookie", cookie}}, "A").status, 204) << c.what;
+            slowest = std::max(slowest, Clock::now() - started);
+            started = Clock::now();
+            {
+                EventStream stream(
+                    cdu.web,
+                    {{"Host", net.own + ":" + std::to_string(cdu.web)}, {"Cookie", cookie}},
+                    net.from(0));
+                EXPECT_NE(stream.waitFor("\"text\":\"MENU\""), std::string::npos) << c.what;
+                slowest = std::max(slowest, Clock::now() - started);
+            }
+            started = Clock::now();
+            EXPECT_EQ(cdutest::httpRequest(cdu.web, "GET", "/").status, 200) << c.what;
+            slowest = std::max(slowest, Clock::now() - started);
+        }
+#ifdef _WIN32
+        // Under Wine every socket call of the program and of this test's flood passes through
+        // the one Wine server process: the times measure its queue, not the program. That the
+        // tablet is served at all, never refused, is what holds there.
+        EXPECT_LT(slowest, 30s) << c.what;
+#else
+        EXPECT_LT(slowest, 1s) << c.what;
+#endif
+        EXPECT_GT(flood.reopened.load(), 0) << c.what << ": no connection of the flood was cut";
+        std::printf(
+            "%s: the paired tablet's slowest answer %lld ms, %ld flood connections "
+            "reopened\n",
+            c.what,
+            static_cast<long long>(
+                std::chrono::duration_cast<std::chrono::milliseconds>(slowest).count()),
+            flood.reopened.load());
+    }
+    // All keys reached the gauge.
+    std::string keys = cdu.cdu.keys(2 * kTries);
+    EXPECT_EQ(std::count(keys.begin(), keys.end(), '\0'), 2 * kTries);
+    EXPECT_EQ(cdu.end(), 0);
 }
 
 }  // namespace

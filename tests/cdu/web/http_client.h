@@ -8,6 +8,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
+#include <cstdlib>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -16,20 +17,31 @@
 
 #include "platform/net.h"
 #include "tests/cdu/cdu_program.h"
+#include "tests/support/system.h"
 
 namespace cdutest {
 
 using Headers = std::vector<std::pair<std::string, std::string>>;
 
-// One connection of raw bytes to a port on 127.0.0.1.
+// Where a client connects to and from: this computer's loopback unless told, or addresses of
+// the test network (see TestNetwork).
+struct Via {
+    std::string to = "127.0.0.1";
+    std::string from;  // empty: the system picks
+};
+
+// One connection of raw bytes to a port.
 class RawConnection {
   public:
-    explicit RawConnection(int port) {
-        uint32_t loopback = 0;
+    explicit RawConnection(int port, const Via& via = {}) {
+        uint32_t to = 0;
+        uint32_t from = 0;
         socket = platform::openTcpSocket();
         connected = socket != platform::kInvalidSocket &&
-                    platform::resolveIpv4("127.0.0.1", loopback) &&
-                    platform::connectIpv4(socket, loopback, static_cast<uint16_t>(port));
+                    platform::resolveIpv4(via.to.c_str(), to) &&
+                    (via.from.empty() || (platform::resolveIpv4(via.from.c_str(), from) &&
+                                          platform::bindIpv4(socket, from, 0))) &&
+                    platform::connectIpv4(socket, to, static_cast<uint16_t>(port));
     }
     ~RawConnection() { close(); }
     RawConnection(const RawConnection&) = delete;
@@ -143,8 +155,9 @@ inline HttpAnswer parseAnswer(const std::string& text) {
 
 // One request on a connection of its own; the answer as read until the server closes.
 inline HttpAnswer httpRequest(int port, const std::string& method, const std::string& target,
-                              const Headers& headers = {}, const std::string& body = "") {
-    RawConnection connection(port);
+                              const Headers& headers = {}, const std::string& body = "",
+                              const Via& via = {}) {
+    RawConnection connection(port, via);
     if (!connection.connected ||
         !connection.send(requestText(port, method, target, headers, body))) {
         return {};
@@ -152,14 +165,16 @@ inline HttpAnswer httpRequest(int port, const std::string& method, const std::st
     return parseAnswer(connection.readAll());
 }
 
-inline HttpAnswer post(int port, const std::string& body, const Headers& headers = {}) {
-    return httpRequest(port, "POST", "/key", headers, body);
+inline HttpAnswer post(int port, const std::string& body, const Headers& headers = {},
+                       const Via& via = {}) {
+    return httpRequest(port, "POST", "/key", headers, body, via);
 }
 
 // An event stream read on a thread of its own, as a browser's EventSource reads it.
 class EventStream {
   public:
-    explicit EventStream(int port, const Headers& headers = {}) : connection(port) {
+    explicit EventStream(int port, const Headers& headers = {}, const Via& via = {})
+        : connection(port, via) {
         connection.send(requestText(port, "GET", "/events", headers, "", true));
         reader = std::thread([this] {
             while (!stopping) {
@@ -198,6 +213,12 @@ class EventStream {
         return at == std::string::npos ? at : at + part.size();
     }
 
+    // Whether the server ended the stream within the time.
+    bool endedWithin(std::chrono::milliseconds time) {
+        std::unique_lock<std::mutex> lock(m);
+        return changed.wait_for(lock, time, [&] { return ended; });
+    }
+
     // Waits up to 20 s for the server to end the stream.
     bool waitEnded() {
         std::unique_lock<std::mutex> lock(m);
@@ -217,6 +238,41 @@ class EventStream {
     std::condition_variable changed;
     std::string text;
     bool ended = false;
+};
+
+}  // namespace cdutest
+
+namespace cdutest {
+
+// The test network that tests/cdu/web/test_network.sh lays in a network namespace of its own:
+// this computer's address on it and addresses of other machines, all on a veth link, so that
+// the server sees clients that are not loopback. Empty where the suite runs without it.
+struct TestNetwork {
+    std::string own;                  // the address of the computer that runs tavisk-cdu
+    std::vector<std::string> others;  // other machines of the network
+
+    static TestNetwork get() {
+        TestNetwork net;
+        const char* text = std::getenv("TAVISK_TEST_NETWORK");
+        std::string word;
+        for (const char* c = text == nullptr ? "" : text;; ++c) {
+            if (*c == ' ' || *c == '\0') {
+                if (!word.empty()) {
+                    (net.own.empty() ? net.own : net.others.emplace_back()) = word;
+                }
+                word.clear();
+                if (*c == '\0') {
+                    break;
+                }
+            } else {
+                word += *c;
+            }
+        }
+        return net;
+    }
+    bool up() const { return !own.empty() && others.size() >= 8; }
+    // From the i-th other machine to this computer.
+    Via from(std::size_t i) const { return Via{own, others.at(i)}; }
 };
 
 }  // namespace cdutest

@@ -12,10 +12,7 @@
 #include <vector>
 
 #include "cdu/web/web_assets.h"
-#include "cdu/web/web_pairing.h"
 #include "cdu/web/web_server.h"
-#include "cdu/web/web_setup.h"
-#include "platform/addresses.h"
 #include "platform/net.h"
 #include "tests/cdu/web/hostile_clients.h"
 #include "tests/cdu/web/http_client.h"
@@ -41,8 +38,6 @@ std::string repeat(const std::string& s, int n) {
 std::string airbusPage(const std::string& title) {
     return "PAGE:" + title + ":::" + repeat(":#00FF00!", 12) + repeat(":#FFFFFF!", 12);
 }
-
-int streamStatus(int port, const Headers& headers);
 
 // A server of one look whose key sink records the words and answers as told.
 class WebCdu {
@@ -234,114 +229,39 @@ TEST(CduWebServer, RefusesOtherSitesOnLoopback) {
     EXPECT_EQ(web.received(), std::vector<std::string>{"D"});
 }
 
-TEST(CduWebPairing, KeysAndCookiesCompareWhole) {
-    EXPECT_TRUE(cdu::sameKey("0123456789abcdef", "0123456789abcdef"));
-    for (const char* other :
-         {"0123456789abcdeF", "1123456789abcdef", "0123456789abcde", "0123456789abcdef0", ""}) {
-        EXPECT_FALSE(cdu::sameKey("0123456789abcdef", other)) << other;
-    }
-    EXPECT_EQ(cdu::cookieValue("a=1; tavisk_pair=KEY; b=2", "tavisk_pair").value_or("-"), "KEY");
-    EXPECT_EQ(cdu::cookieValue("tavisk_pair=KEY", "tavisk_pair").value_or("-"), "KEY");
-    EXPECT_FALSE(cdu::cookieValue("xtavisk_pair=KEY; tavisk_pairx=K", "tavisk_pair"));
-    EXPECT_EQ(cdu::queryValue("x=1&pair=abc", "pair").value_or("-"), "abc");
-    EXPECT_FALSE(cdu::queryValue("repair=abc", "pair"));
-
-    auto one = cdu::makePairKey();
-    auto two = cdu::makePairKey();
-    ASSERT_TRUE(one && two);
-    EXPECT_EQ(one->size(), 32u);  // 128 bits
-    EXPECT_EQ(one->find_first_not_of("0123456789abcdef"), std::string::npos);
-    EXPECT_NE(*one, *two);
-}
-
-TEST(CduWebPairing, PrintsOneAddressPerAddressOfTheMachine) {
-    const std::vector<std::string> own = {"192.168.1.20", "10.0.0.5", "127.0.0.1"};
-    cdu::WebStart any = cdu::webStart("0.0.0.0", 3002, own, "k3y");
-    EXPECT_EQ(any.addresses, (std::vector<std::string>{"http://192.168.1.20:3002/?pair=k3y",
-                                                       "http://10.0.0.5:3002/?pair=k3y",
-                                                       "http://127.0.0.1:3002/?pair=k3y"}));
-    EXPECT_EQ(any.options.ownHosts, own);
-    EXPECT_EQ(any.options.pairKey, "k3y");
-    cdu::WebStart one = cdu::webStart("192.168.1.20", 3002, own, "k3y");
-    EXPECT_EQ(one.addresses, std::vector<std::string>{"http://192.168.1.20:3002/?pair=k3y"});
-    cdu::WebStart loopback = cdu::webStart("127.0.0.1", 3002, own, "");
-    EXPECT_EQ(loopback.addresses, std::vector<std::string>{"http://127.0.0.1:3002/"});
-    EXPECT_TRUE(loopback.options.pairKey.empty());
-}
-
-TEST(CduWebPairing, KnowsTheMachinesOwnAddresses) {
-    std::vector<std::string> own = platform::ownIpv4Addresses();
-    // Loopback is up wherever the suites run, and comes after every other address.
-    ASSERT_FALSE(own.empty());
-    EXPECT_EQ(own.back(), "127.0.0.1");
-    bool loopbackSeen = false;
-    for (const std::string& address : own) {
-        uint32_t parsed = 0;
-        EXPECT_TRUE(platform::resolveIpv4(address.c_str(), parsed)) << address;
-        EXPECT_EQ(std::count(address.begin(), address.end(), '.'), 3) << address;
-        EXPECT_FALSE(loopbackSeen && !cdu::isLoopbackHost(address)) << address;
-        loopbackSeen = loopbackSeen || cdu::isLoopbackHost(address);
-    }
-}
-
-TEST(CduWebPairing, BeyondLoopbackOnlyAPairedBrowserPressesKeys) {
-    const std::string key = "00112233445566778899aabbccddeeff";
-    cdu::WebOptions options;
-    options.pairKey = key;
-    options.ownHosts = {"192.168.1.20"};
-    WebCdu web(Look::Airbus, "0.0.0.0", options);
+TEST(CduWebServer, AnswersWhereABrowserStandsWithPairing) {
+    WebCdu web(Look::Airbus);
     ASSERT_TRUE(web.started);
-    const std::string host = "192.168.1.20:" + std::to_string(web.port());
-
-    // Opening the pairing address gives the cookie and leads on to the plain page.
-    HttpAnswer paired = web.get("/?pair=" + key, {{"Host", host}});
-    EXPECT_EQ(paired.status, 303);
-    EXPECT_EQ(paired.header("Location"), "/");
-    const std::string cookie = paired.header("Set-Cookie");
-    EXPECT_EQ(cookie.substr(0, cookie.find(';')), "tavisk_pair=" + key);
-    EXPECT_NE(cookie.find("HttpOnly"), std::string::npos);
-    EXPECT_NE(cookie.find("SameSite=Strict"), std::string::npos);
-
-    const std::string wrongKey = "00112233445566778899aabbccddeefe";
-    struct Case {
-        const char* what;
-        Headers headers;
-        int status;
-    };
-    const Case cases[] = {
-        {"no key", {{"Host", host}}, 401},
-        {"the cookie", {{"Host", host}, {"Cookie", "tavisk_pair=" + key}}, 204},
-        {"among other cookies", {{"Host", host}, {"Cookie", "a=b; tavisk_pair=" + key}}, 204},
-        {"a wrong key", {{"Host", host}, {"Cookie", "tavisk_pair=" + wrongKey}}, 403},
-        {"a shorter key", {{"Host", host}, {"Cookie", "tavisk_pair=" + key.substr(1)}}, 403},
-        {"another cookie", {{"Host", host}, {"Cookie", "pair=" + key}}, 401},
-        {"a name of another site",
-         {{"Host", "evil.example:3002"}, {"Cookie", "tavisk_pair=" + key}},
-         403},
-        {"another origin",
-         {{"Host", host}, {"Cookie", "tavisk_pair=" + key}, {"Origin", "http://evil.example"}},
-         403},
-        {"this computer's own browser without it", {{"Host", "127.0.0.1"}}, 401},
-    };
-    for (const Case& c : cases) {
-        EXPECT_EQ(web.post("A", c.headers), c.status) << c.what;
-        EXPECT_EQ(streamStatus(web.port(), c.headers), c.status == 204 ? 200 : c.status) << c.what;
+    // A server of loopback alone needs no key: every browser is this computer's.
+    const std::string cookie = "tavisk_pair_" + std::to_string(web.port()) + "=00";
+    for (const Headers& headers : {Headers{}, Headers{{"Cookie", cookie}}}) {
+        HttpAnswer status = web.get("/status", headers);
+        EXPECT_EQ(status.status, 200);
+        EXPECT_EQ(status.body, "{\"pairing\":\"local\"}");
+        EXPECT_EQ(status.header("Content-Type"), "application/json");
+        EXPECT_EQ(status.header("Cache-Control"), "no-store");
     }
-    // The key in the address serves as well as the cookie; a wrong one pairs nothing.
-    EXPECT_EQ(
-        cdutest::httpRequest(web.port(), "POST", "/key?pair=" + key, {{"Host", host}}, "B").status,
-        204);
-    HttpAnswer wrongPair = web.get("/?pair=" + wrongKey, {{"Host", host}});
-    EXPECT_EQ(wrongPair.status, 403);
-    EXPECT_TRUE(wrongPair.header("Set-Cookie").empty());
-    EXPECT_EQ(web.received(), (std::vector<std::string>{"A", "A", "B"}));
+    // Only to a browser that passes the Host and Origin checks.
+    EXPECT_EQ(web.get("/status", {{"Host", "evil.example"}}).status, 403);
+    EXPECT_EQ(web.get("/status", {{"Origin", "http://evil.example"}}).status, 403);
+    EXPECT_EQ(cdutest::httpRequest(web.port(), "POST", "/status").status, 405);
 }
 
-TEST(CduWebPairing, BeyondLoopbackNoServerStartsWithoutAKey) {
-    cdu::WebServer server(Look::Airbus, [](const std::string&) { return KeyResult::Queued; });
-    std::string error;
-    EXPECT_FALSE(server.start({"0.0.0.0", 0}, error));
-    EXPECT_NE(error.find("no pairing key"), std::string::npos) << error;
+TEST(CduWebServer, RefusesARequestWithTwoHosts) {
+    WebCdu web(Look::Airbus);
+    ASSERT_TRUE(web.started);
+    const std::string self = "127.0.0.1:" + std::to_string(web.port());
+    for (const char* path : {"/", "/status", "/events"}) {
+        // The first names this computer, the second another site: which one counts is not
+        // left to chance.
+        HttpAnswer answer = web.get(path, {{"Host", self}, {"Host", "evil.example"}});
+        EXPECT_EQ(answer.status, 400) << path;
+        answer = web.get(path, {{"Host", self}, {"Host", self}});
+        EXPECT_EQ(answer.status, 400) << path;
+    }
+    EXPECT_EQ(web.post("A", {{"Host", self}, {"Host", self}}), 400);
+    EXPECT_TRUE(web.received().empty());
+    EXPECT_EQ(web.get("/", {{"Host", self}}).status, 200);
 }
 
 TEST(CduWebServer, TellsWhyAKeyWasNotSent) {
@@ -488,13 +408,6 @@ TEST(CduWebServer, BrowsersThatGoAwayGiveTheirPlaceBack) {
 }  // namespace
 
 namespace {
-
-// The status line of an event stream's answer, read without waiting for the stream to end.
-int streamStatus(int port, const Headers& headers) {
-    RawConnection browser(port);
-    browser.send(cdutest::requestText(port, "GET", "/events", headers, "", true));
-    return cdutest::parseAnswer(browser.readUntil("\r\n\r\n")).status;
-}
 
 TEST(CduWebServer, RefusesHostileClients) {
     WebCdu web(Look::Airbus);
