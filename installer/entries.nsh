@@ -8,10 +8,10 @@
         "The Boeing CDU in a browser of this PC: http://127.0.0.1:3002/"
     !insertmacro ${DO} "Tablet CDU (Airbus) - tablets on the home network" \
         "--look airbus --web 0.0.0.0:3002" \
-        "The Airbus CDU on tablets of the home network: open the pairing address it shows"
+        "The Airbus CDU on tablets of the home network: pair them at http://127.0.0.1:3002/pair"
     !insertmacro ${DO} "Tablet CDU (Boeing) - tablets on the home network" \
         "--look boeing --web 0.0.0.0:3002" \
-        "The Boeing CDU on tablets of the home network: open the pairing address it shows"
+        "The Boeing CDU on tablets of the home network: pair them at http://127.0.0.1:3002/pair"
 !macroend
 
 !define START_MENU "$SMPROGRAMS\Tavisk Mobile"

@@ -340,16 +340,15 @@ def one_simulator(prefix, setup, c):
     add_gauge(prefix, c, PROGRAM_DIR, p3d)
     # The tablet CDU as its Start-menu entries start it: this PC only, and tablets.
     menu = prefix.host(START_MENU)
-    for name, url, said in (
+    for name, url, title, said in (
             ("Tablet CDU (Airbus) - this PC only", "http://127.0.0.1:3002/",
-             "web CDU on http://127.0.0.1:3002/"),
-            ("Tablet CDU (Boeing) - tablets on the home network", "http://127.0.0.1:3002/",
-             "?pair=")):
+             "<title>Tavisk CDU</title>", "web CDU on http://127.0.0.1:3002/"),
+            ("Tablet CDU (Boeing) - tablets on the home network", "http://127.0.0.1:3002/pair",
+             "<title>Pair a tablet", "pairing page http://127.0.0.1:3002/pair")):
         link = read_shortcut(os.path.join(menu, name + ".lnk"))
         page, errors = serve_page(prefix, link.get("target", ""),
                                   link.get("arguments", "").split(), url)
-        c.check(page is not None and "<title>Tavisk CDU</title>" in page,
-                "%s serves the page (%s)" % (name, errors))
+        c.check(page is not None and title in page, "%s serves %s (%s)" % (name, url, errors))
         c.check(said in errors, "%s says %r: %s" % (name, said, errors))
 
 
