@@ -20,7 +20,6 @@ import hashlib
 import os
 import re
 import shutil
-import signal
 import subprocess
 import sys
 import threading
@@ -445,13 +444,16 @@ def failing_installs(prefix, setup, c):
 
     simulator = prefix.start(loaded, "--port", "0", "--exit-after", "300")
     try:
-        started = simulator.stderr.readline().decode("utf-8", "replace")
-        c.check("listening" in started, "the program holding the gauge file runs: " + started)
+        deadline = time.monotonic() + 120
+        while "listening" not in simulator.errors() and simulator.poll() is None and \
+                time.monotonic() < deadline:
+            time.sleep(0.2)
+        c.check("listening" in simulator.errors(),
+                "the program holding the gauge file runs: " + simulator.errors())
         refused(("/SIMFOLDERS=" + p3d,), "its TaviskMobile.dll is in use: is the simulator "
                 "running?")
     finally:
-        simulator.send_signal(signal.SIGINT)
-        simulator.communicate(timeout=60)
+        simulator.interrupt()
 
 
 def snapshot(prefix):

@@ -10,6 +10,7 @@ import shutil
 import signal
 import struct
 import subprocess
+import tempfile
 import time
 import urllib.request
 
@@ -53,17 +54,22 @@ class Prefix:
     def run(self, *args, timeout=180):
         """Runs a Windows program to its end: (exit code, output, errors)."""
         started = time.monotonic()
-        done = subprocess.run(self.command(*args), stdout=subprocess.PIPE,
-                              stderr=subprocess.PIPE, timeout=timeout)
+        program = self.start(*args)
+        try:
+            status = program.wait(timeout=timeout)
+        finally:
+            if program.poll() is None:
+                program.kill()
         if Prefix.timings:
             print("      %5.1f s  %-12.12s %s" % (time.monotonic() - started,
                                             os.path.basename(self.path), " ".join(args)[:90]))
-        return (done.returncode, done.stdout.decode("utf-8", "replace").replace("\r\n", "\n"),
-                done.stderr.decode("utf-8", "replace").replace("\r\n", "\n"))
+        return status, program.output(), program.errors()
 
     def start(self, *args):
-        return subprocess.Popen(self.command(*args), stdout=subprocess.PIPE,
-                                stderr=subprocess.PIPE)
+        """Starts a Windows program; its output and errors go to files. Not pipes: the first
+        window of a Wine session starts Wine's desktop process, which would hold a pipe open
+        for as long as the session lasts."""
+        return Program(self.command(*args), tempfile.mkdtemp(prefix="program-", dir=self.path))
 
     def wait_idle(self, timeout=120):
         """Waits until every program of the prefix has ended (the uninstaller's own copy too)."""
@@ -122,6 +128,46 @@ class Prefix:
         return values
 
 
+class Program:
+    """A started program whose standard output and error are files."""
+
+    def __init__(self, command, folder):
+        self.folder = folder
+        with open(os.path.join(folder, "out"), "wb") as out, \
+                open(os.path.join(folder, "err"), "wb") as err:
+            self.process = subprocess.Popen(command, stdin=subprocess.DEVNULL, stdout=out,
+                                            stderr=err)
+
+    def poll(self):
+        return self.process.poll()
+
+    def wait(self, timeout=None):
+        return self.process.wait(timeout=timeout)
+
+    def kill(self):
+        self.process.kill()
+        self.process.wait()
+
+    def interrupt(self):
+        """Ctrl-C, which Wine gives the program's console; killed if that does not end it."""
+        if self.process.poll() is None:
+            self.process.send_signal(signal.SIGINT)
+        try:
+            self.process.wait(timeout=30)
+        except subprocess.TimeoutExpired:
+            self.kill()
+
+    def text(self, name):
+        with open(os.path.join(self.folder, name), "rb") as f:
+            return f.read().decode("utf-8", "replace").replace("\r\n", "\n")
+
+    def output(self):
+        return self.text("out")
+
+    def errors(self):
+        return self.text("err")
+
+
 def read_shortcut(path):
     """The target's arguments, working folder and flags of a .lnk file (the shell link format:
     a header, an optional item list and link information, then counted strings)."""
@@ -175,11 +221,5 @@ def serve_page(prefix, program, arguments, url, seconds=90):
             except OSError:
                 time.sleep(0.3)
     finally:
-        if child.poll() is None:
-            child.send_signal(signal.SIGINT)  # Wine turns it into the console's Ctrl-C
-        try:
-            _, errors = child.communicate(timeout=30)
-        except subprocess.TimeoutExpired:
-            child.kill()
-            _, errors = child.communicate()
-    return page, errors.decode("utf-8", "replace")
+        child.interrupt()
+    return page, child.errors()
