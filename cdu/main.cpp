@@ -200,6 +200,10 @@ int main(int argc, char** argv) {
         cdu::usage(stdout);
         return 0;
     }
+    if (options.version) {
+        cdu::printVersion(stdout);
+        return 0;
+    }
     // A closed log viewer or a script that ended must not end the program: writes to them fail.
     platform::ignoreBrokenPipes();
     if (options.forgetTablets) {

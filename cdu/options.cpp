@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "cdu/key_words.h"
+#include "tavisk_version.h"
 
 namespace cdu {
 
@@ -16,12 +17,16 @@ bool parseNumber(const char* text, double& out) {
 
 }  // namespace
 
+void printVersion(std::FILE* out) {
+    std::fputs("tavisk-cdu " TAVISK_VERSION_TEXT "\n", out);
+}
+
 void usage(std::FILE* out) {
     std::fputs(
         "usage: tavisk-cdu [--help] [--port 3001] [--look airbus|boeing] [--keys \"WORD WORD "
         "...\"]\n"
         "                  [--key-pause MS] [--dump] [--exit-after S] [--once] [--no-colour]\n"
-        "                  [--web [ADDR:]PORT] [--forget-tablets]\n"
+        "                  [--web [ADDR:]PORT] [--forget-tablets] [--version]\n"
         "  Listens on 127.0.0.1 for the gauge, shows its pages and sends the key words typed\n"
         "  on standard input (several per line, letters in any case; req_page asks for the\n"
         "  page again). Words typed while no gauge is connected are dropped.\n"
@@ -55,6 +60,8 @@ bool parseArgs(int argc, char** argv, Options& o, bool& help, std::string& reaso
         };
         if (a == "--help" || a == "-h") {
             help = true;
+        } else if (a == "--version") {
+            o.version = true;
         } else if (a == "--port") {
             if (!hasValue || !parseNumber(argv[i + 1], number) || number < 0 || number > 65535 ||
                 number != static_cast<int>(number)) {

@@ -25,10 +25,14 @@ struct Options {
     bool web = false;
     bool forgetTablets = false;
     WebAddress webAddress;
+    bool version = false;  // --version: print the version and end
 };
 
 // The options and what they do, as --help prints them.
 void usage(std::FILE* out);
+
+// "tavisk-cdu <version>", as --version prints it.
+void printVersion(std::FILE* out);
 
 // False with the reason in words when an argument is wrong; --help sets `help`.
 bool parseArgs(int argc, char** argv, Options& o, bool& help, std::string& reason);

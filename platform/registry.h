@@ -8,6 +8,8 @@
 
 namespace platform {
 
+// LocalMachine holds the simulators' installation keys. On Windows it is read in the 32-bit view,
+// where the 32-bit simulators write them, also by a 64-bit program.
 enum class RegistryRoot { CurrentUser, LocalMachine };
 
 // False when the key or the value is missing.

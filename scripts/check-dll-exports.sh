@@ -1,14 +1,16 @@
 #!/bin/sh
 # Checks that a built gauge library exports exactly the data symbols ImportTable and Linkage.
 #   TaviskMobile.dll: the PE export table (objdump -p), plus the resources the simulator
-#                     needs (bitmap 4096, version block 1.0.0, manifest).
+#                     needs (bitmap 4096, a version block of VERSION, manifest).
 #   libTaviskMobile.so: the dynamic symbol table (nm -D --defined-only), both as data.
-# Usage: scripts/check-dll-exports.sh LIBRARY [OBJDUMP] [WINDRES]
+# Usage: scripts/check-dll-exports.sh LIBRARY [OBJDUMP] [WINDRES] [VERSION]
+#        (VERSION as 1.2.3; any version block when not given)
 set -eu
 
-lib=${1:?usage: check-dll-exports.sh LIBRARY [OBJDUMP] [WINDRES]}
+lib=${1:?usage: check-dll-exports.sh LIBRARY [OBJDUMP] [WINDRES] [VERSION]}
 objdump=${2:-i686-w64-mingw32-objdump}
 windres=${3:-i686-w64-mingw32-windres}
+version=${4:-}
 expected="ImportTable Linkage"
 fail() {
     echo "check-dll-exports: $lib: $*" >&2
@@ -29,7 +31,12 @@ case "$lib" in
     if command -v "$windres" >/dev/null 2>&1; then
         rc=$("$windres" -i "$lib" -O rc 2>/dev/null) || fail "$windres cannot read its resources"
         printf '%s\n' "$rc" | grep -q '^4096 2 /\* RT_BITMAP \*/' || fail "no bitmap 4096"
-        printf '%s\n' "$rc" | grep -q 'FILEVERSION 1, 0, 0, 0' || fail "no version block 1.0.0"
+        if [ -n "$version" ]; then
+            numbers="$(printf '%s' "$version" | sed 's/\./, /g'), 0"
+            printf '%s\n' "$rc" | grep -qF "FILEVERSION $numbers" || fail "no version block $version"
+        else
+            printf '%s\n' "$rc" | grep -q 'FILEVERSION [0-9]' || fail "no version block"
+        fi
         printf '%s\n' "$rc" | grep -q 'RT_MANIFEST' || fail "no manifest"
     fi
     ;;

@@ -13,6 +13,7 @@ packages=(
     iproute2 zbar-tools
     chromium chromium-driver python3-selenium fonts-dejavu-core
     clang clang-14 libclang-rt-14-dev
+    nsis zip xdotool
 )
 
 # The 32-bit Wine, for the suites of the 32-bit Windows build, needs the i386 architecture.

@@ -70,6 +70,14 @@ else
         "emulation disabled, or no wine32:i386): $(printf '%s\n' "$probe" | grep . | tail -n 1)"
 fi
 
+say "package: the setup program and zip, installed and uninstalled under Wine"
+if bash scripts/package.sh; then
+    /usr/bin/python3 tests/installer/install_test.py --dist build/dist --work build/installer-tests ||
+        failed "install tests under Wine (prefixes of failed scenarios in build/installer-tests)"
+else
+    failed "package: the setup program and zip"
+fi
+
 say "fuzz: build the fuzz targets (clang, libFuzzer, ASan, UBSan), and 20 s of each from its corpus"
 cmake --preset fuzz > /dev/null
 cmake --build --preset fuzz

@@ -14,7 +14,13 @@ export WINEARCH="$arch"
 export WINEDEBUG="${WINEDEBUG:--all}"
 # A test prefix needs no menu entries, no file associations and no .NET or browser engine.
 export WINEDLLOVERRIDES="winemenubuilder.exe=d;mscoree=d;mshtml=d"
-unset DISPLAY WAYLAND_DISPLAY
+unset WAYLAND_DISPLAY
+# No display, unless one is asked for (the setup program's pictures: TAVISK_WINE_DISPLAY=:99).
+if [ -n "${TAVISK_WINE_DISPLAY:-}" ]; then
+    export DISPLAY="$TAVISK_WINE_DISPLAY"
+else
+    unset DISPLAY
+fi
 
 # Wine links the user's folders to $HOME, also one a program asks for later that does not exist
 # yet (a test's documents folder), and a test that removes its folder then empties the home it

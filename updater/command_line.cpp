@@ -4,6 +4,7 @@
 
 #include "platform/files.h"
 #include "platform/profile.h"
+#include "tavisk_version.h"
 #include "updater/library.h"
 #include "updater/log.h"
 #include "updater/panel_update.h"
@@ -17,11 +18,15 @@ constexpr const char* kUsage =
     "usage: TaviskMobilePanelUpdater                 open the dialog\n"
     "       TaviskMobilePanelUpdater --list [--sim-folder DIR]\n"
     "       TaviskMobilePanelUpdater --add --manufacturer M --model T --variation V\n"
-    "                                --look airbus|boeing [--sim-folder DIR]\n";
+    "                                --look airbus|boeing [--sim-folder DIR]\n"
+    "       TaviskMobilePanelUpdater --simulators [--sim-folder DIR]\n"
+    "       TaviskMobilePanelUpdater --version\n";
 
 struct Options {
     bool list = false;
     bool add = false;
+    bool simulators = false;
+    bool version = false;
     std::optional<std::string> simFolder, manufacturer, model, variation, look;
 };
 
@@ -34,6 +39,14 @@ bool parse(const std::vector<std::string>& args, Options& o, std::FILE* err) {
         }
         if (a == "--add") {
             o.add = true;
+            continue;
+        }
+        if (a == "--simulators") {
+            o.simulators = true;
+            continue;
+        }
+        if (a == "--version") {
+            o.version = true;
             continue;
         }
         std::optional<std::string>* target = nullptr;
@@ -58,8 +71,8 @@ bool parse(const std::vector<std::string>& args, Options& o, std::FILE* err) {
         }
         *target = args[++i];
     }
-    if (o.list == o.add) {
-        std::fprintf(err, "give exactly one of --list and --add\n");
+    if (int(o.list) + int(o.add) + int(o.simulators) + int(o.version) != 1) {
+        std::fprintf(err, "give exactly one of --list, --add, --simulators and --version\n");
         return false;
     }
     if (o.add && (!o.manufacturer || !o.model || !o.variation || !o.look)) {
@@ -93,6 +106,52 @@ class ProgressOnStream {
     ProgressOnStream& operator=(const ProgressOnStream&) = delete;
 };
 
+// A folder as the setup program compares and joins it: without separators at its end.
+std::string withoutTrailingSeparators(std::string folder) {
+    while (folder.size() > 1 && (folder.back() == '\\' || folder.back() == '/') &&
+           folder[folder.size() - 2] != ':') {
+        folder.pop_back();
+    }
+    return folder;
+}
+
+// --simulators: one line per simulator found, its folder browser name and its folder, separated
+// by a tab; with a folder, the kinds whose program is in it. Read by the setup program.
+int listSimulators(const std::optional<std::string>& simFolder, std::FILE* out, std::FILE* err) {
+    std::vector<InstalledSimulator> found;
+    if (simFolder) {
+        if (!platform::folderExists(*simFolder)) {
+            std::fprintf(err, "The simulator folder does not exist: %s\n", simFolder->c_str());
+            return 1;
+        }
+        for (int32_t kind : simulatorKindsIn(*simFolder)) {
+            found.push_back({kind, *simFolder});
+        }
+        if (found.empty()) {
+            std::string programs;
+            for (int32_t kind = kKindFs2004; kind <= kKindP3d; ++kind) {
+                programs +=
+                    std::string(programs.empty() ? "" : ", ") + simulatorKindInfo(kind).executable;
+            }
+            std::fprintf(err,
+                         "No simulator the panel updater knows is in %s: none of %s is there.\n",
+                         simFolder->c_str(), programs.c_str());
+            return 1;
+        }
+    } else {
+        found = installedSimulators();
+        if (found.empty()) {
+            std::fprintf(err, "No simulator the panel updater knows is installed.\n");
+            return 1;
+        }
+    }
+    for (const InstalledSimulator& s : found) {
+        std::fprintf(out, "%s\t%s\n", simulatorKindInfo(s.kind).dialogName,
+                     withoutTrailingSeparators(s.folder).c_str());
+    }
+    return 0;
+}
+
 }  // namespace
 
 int runCommandLine(const std::vector<std::string>& args, std::FILE* out, std::FILE* err) {
@@ -101,6 +160,13 @@ int runCommandLine(const std::vector<std::string>& args, std::FILE* out, std::FI
     if (!parse(args, o, err)) {
         std::fputs(kUsage, err);
         return 2;
+    }
+    if (o.version) {
+        std::fputs("TaviskMobilePanelUpdater " TAVISK_VERSION_TEXT "\n", out);
+        return 0;
+    }
+    if (o.simulators) {
+        return listSimulators(o.simFolder, out, err);
     }
     // The dialog starts with the same kind.
     const int32_t kind = kKindP3d;

@@ -87,6 +87,28 @@ bool storeLastUsedKind(int32_t kind) {
                                         simulatorKindInfo(kind).lastUsedName);
 }
 
+std::vector<InstalledSimulator> installedSimulators() {
+    std::vector<InstalledSimulator> found;
+    for (int32_t kind = kKindFs2004; kind <= kKindP3d; ++kind) {
+        std::string folder = simulatorFolder(kind);
+        // A key left behind by an uninstalled simulator names a folder without its program.
+        if (!folder.empty() && platform::fileExists(simulatorExecutablePath(kind, folder))) {
+            found.push_back({kind, folder});
+        }
+    }
+    return found;
+}
+
+std::vector<int32_t> simulatorKindsIn(const std::string& folder) {
+    std::vector<int32_t> kinds;
+    for (int32_t kind = kKindFs2004; kind <= kKindP3d; ++kind) {
+        if (platform::fileExists(simulatorExecutablePath(kind, folder))) {
+            kinds.push_back(kind);
+        }
+    }
+    return kinds;
+}
+
 std::string simulatorExecutablePath(int32_t kind, const std::string& folder) {
     const SimulatorKindInfo& info = simulatorKindInfo(kind);
     if (info.executable == nullptr) {

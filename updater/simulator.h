@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace updater {
 
@@ -41,6 +42,19 @@ bool storeLastUsedKind(int32_t kind);
 
 // Path of the kind's executable in a folder (matched ignoring case); empty for an unknown kind.
 std::string simulatorExecutablePath(int32_t kind, const std::string& folder);
+
+// A simulator found on this computer: its kind and installation folder.
+struct InstalledSimulator {
+    int32_t kind;
+    std::string folder;
+};
+
+// Every kind whose folder, looked up as simulatorFolder does, holds the kind's executable, in the
+// order of the kinds. The setup program lists these too, through the command line.
+std::vector<InstalledSimulator> installedSimulators();
+
+// The kinds whose executable is in `folder`, in the order of the kinds.
+std::vector<int32_t> simulatorKindsIn(const std::string& folder);
 
 // Joins two path parts with the platform's separator.
 std::string joinPath(const std::string& a, const std::string& b);

@@ -6,8 +6,29 @@ namespace platform {
 
 namespace {
 
-HKEY rootKey(RegistryRoot root) {
-    return root == RegistryRoot::CurrentUser ? HKEY_CURRENT_USER : HKEY_LOCAL_MACHINE;
+// The machine keys read here are the simulators' installation keys. The simulators are 32-bit
+// programs, whose installers write them in the 32-bit view; a 64-bit program reads that view
+// only when it asks for it (a 32-bit program, or 32-bit Windows, has no other).
+HKEY openKey(RegistryRoot root, const char* keyPath) {
+    HKEY key = nullptr;
+    const REGSAM access =
+        root == RegistryRoot::LocalMachine ? KEY_QUERY_VALUE | KEY_WOW64_32KEY : KEY_QUERY_VALUE;
+    HKEY rootKey = root == RegistryRoot::CurrentUser ? HKEY_CURRENT_USER : HKEY_LOCAL_MACHINE;
+    if (RegOpenKeyExA(rootKey, keyPath, 0, access, &key) != ERROR_SUCCESS) {
+        return nullptr;
+    }
+    return key;
+}
+
+LSTATUS readValue(RegistryRoot root, const char* keyPath, const char* valueName, DWORD type,
+                  void* out, DWORD* size) {
+    HKEY key = openKey(root, keyPath);
+    if (key == nullptr) {
+        return ERROR_FILE_NOT_FOUND;
+    }
+    LSTATUS status = RegGetValueA(key, nullptr, valueName, type, nullptr, out, size);
+    RegCloseKey(key);
+    return status;
 }
 
 }  // namespace
@@ -16,8 +37,7 @@ bool readRegistryDword(RegistryRoot root, const char* keyPath, const char* value
                        uint32_t& out) {
     DWORD value = 0;
     DWORD size = sizeof(value);
-    if (RegGetValueA(rootKey(root), keyPath, valueName, RRF_RT_REG_DWORD, nullptr, &value, &size) !=
-        ERROR_SUCCESS) {
+    if (readValue(root, keyPath, valueName, RRF_RT_REG_DWORD, &value, &size) != ERROR_SUCCESS) {
         return false;
     }
     out = value;
@@ -30,8 +50,7 @@ bool readRegistryString(RegistryRoot root, const char* keyPath, const char* valu
         return false;
     }
     DWORD size = static_cast<DWORD>(outSize);
-    if (RegGetValueA(rootKey(root), keyPath, valueName, RRF_RT_REG_SZ, nullptr, out, &size) !=
-        ERROR_SUCCESS) {
+    if (readValue(root, keyPath, valueName, RRF_RT_REG_SZ, out, &size) != ERROR_SUCCESS) {
         out[0] = '\0';
         return false;
     }

@@ -11,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "tavisk_version.h"
 #include "tests/cdu/cdu_program.h"
 
 namespace {
@@ -194,6 +195,10 @@ TEST(CduProgram, RefusesWrongArgumentsSayingWhy) {
     CduProgram help({"--help"}, CduProgram::Input::Empty);
     EXPECT_NE(help.finish().find("usage: tavisk-cdu"), std::string::npos);
     EXPECT_EQ(help.status, 0);
+
+    CduProgram version({"--version"}, CduProgram::Input::Empty);
+    EXPECT_EQ(version.finish(), "tavisk-cdu " TAVISK_VERSION_TEXT "\n");
+    EXPECT_EQ(version.status, 0);
 }
 
 TEST(CduProgram, SaysInWordsThatItsGaugePortIsTaken) {

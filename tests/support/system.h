@@ -23,7 +23,8 @@ std::string utf8Path(const std::filesystem::path& path);
 
 // Registry values for the code under test, removed again when the object goes. On POSIX the
 // registry is the file named by TAVISK_REGISTRY_FILE, which the object points at a file in
-// `folder` for its life; on Windows it is the real registry.
+// `folder` for its life; on Windows it is the real registry, machine values in its 32-bit view
+// only (where the 32-bit simulators' installers write them).
 class TestRegistry {
   public:
     explicit TestRegistry(const std::filesystem::path& folder);

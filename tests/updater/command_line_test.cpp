@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "tavisk_version.h"
 #include "tests/support/system.h"
 #include "tests/updater/fixture_tree.h"
 #include "tests/updater/user_folders.h"
@@ -127,6 +128,55 @@ TEST_F(CommandLine, AddThenAddAgain) {
     EXPECT_EQ(second.out,
               "Tavisk Mobile Data collector gauge:\n- Already present in the 2D panel of this "
               "aircraft.\n- Already present in the 3D panel (VC) of this aircraft.\n");
+}
+
+// The listing the setup program reads: browser name and folder, tab-separated, a folder without
+// separators at its end; a simulator key is read in the 32-bit view (on Windows).
+TEST_F(CommandLine, SimulatorsListsTheInstalledOnesAndChecksAGivenFolder) {
+    sim.write("Prepar3D.exe", "");
+#ifdef _WIN32
+    const std::string separator = "\\";
+#else
+    const std::string separator = "/";
+#endif
+    // As installers write it, with a separator at the end.
+    user.registry.setString(platform::RegistryRoot::LocalMachine,
+                            "SOFTWARE\\Lockheed Martin\\Prepar3D v3", "SetupPath",
+                            sim.root() + separator);
+    Outcome r = run({"--simulators"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "P3D\t" + sim.root() + "\n");
+
+    const std::string fsx = dir.file("FSX");
+    tavisk_test::writeAll(fsx + "/FSX.exe", "");
+    r = run({"--simulators", "--sim-folder", fsx});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "FSX\t" + fsx + "\n");
+
+    const std::string notASimulator = dir.file("Downloads");
+    std::filesystem::create_directories(notASimulator);
+    r = run({"--simulators", "--sim-folder", notASimulator});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "");
+    EXPECT_NE(r.err.find("none of fs9.exe, fsx.exe, Prepar3D.exe is there"), std::string::npos)
+        << r.err;
+    r = run({"--simulators", "--sim-folder", dir.file("Missing")});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("The simulator folder does not exist"), std::string::npos) << r.err;
+
+    user.registry.clear();
+    r = run({"--simulators"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "");
+    EXPECT_NE(r.err.find("No simulator the panel updater knows is installed."), std::string::npos)
+        << r.err;
+}
+
+TEST_F(CommandLine, VersionIsTheProjects) {
+    Outcome r = run({"--version"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, "TaviskMobilePanelUpdater " TAVISK_VERSION_TEXT "\n");
+    EXPECT_EQ(run({"--version", "--list"}).status, 2);
 }
 
 TEST_F(CommandLine, FailuresGiveANonZeroStatus) {

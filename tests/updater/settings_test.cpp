@@ -1,7 +1,9 @@
 // Where the simulator folder comes from: PanelUpdater.cfg first, then the registry.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
+#include <vector>
 
 #include "tests/updater/fixture_tree.h"
 #include "tests/updater/user_folders.h"
@@ -70,6 +72,36 @@ TEST_F(Settings, WithoutApplicationDataNothingIsReadOrWritten) {
     EXPECT_FALSE(updater::storeSimulatorFolder(updater::kKindP3d, "/p3d"));
 }
 #endif
+
+// What the setup program offers: the kinds whose folder holds their program, found as the
+// dialog finds its folder. The registry values are in the 32-bit view only on Windows.
+TEST_F(Settings, InstalledSimulatorsAreTheKindsWhoseFolderHoldsTheirProgram) {
+    const std::string fs9 = dir.file("FS9");
+    const std::string fsx = dir.file("FSX");
+    const std::string stale = dir.file("Uninstalled P3D");
+    writeAll(fs9 + "/FS9.EXE", "");  // names match ignoring case
+    writeAll(fsx + "/fsx.exe", "");
+    std::filesystem::create_directories(stale);
+    user.registry.setString(RegistryRoot::LocalMachine,
+                            "SOFTWARE\\Microsoft\\Microsoft Games\\Flight Simulator\\9.0",
+                            "EXE Path", fs9);
+    user.registry.setString(RegistryRoot::LocalMachine, "SOFTWARE\\Lockheed Martin\\Prepar3D v3",
+                            "SetupPath", stale);
+    writeAll(settingsFile(), "[GENERAL]\r\nFSXDir=" + fsx + "\r\n");
+
+    std::vector<updater::InstalledSimulator> found = updater::installedSimulators();
+    ASSERT_EQ(found.size(), 2u);
+    EXPECT_EQ(found[0].kind, updater::kKindFs2004);
+    EXPECT_EQ(found[0].folder, fs9);
+    EXPECT_EQ(found[1].kind, updater::kKindFsx);
+    EXPECT_EQ(found[1].folder, fsx);
+
+    EXPECT_EQ(updater::simulatorKindsIn(fsx), std::vector<int32_t>{updater::kKindFsx});
+    EXPECT_TRUE(updater::simulatorKindsIn(stale).empty());
+    // The settings file's folder wins, also when it is the wrong one.
+    writeAll(settingsFile(), "[GENERAL]\r\nFS9Dir=" + stale + "\r\n");
+    EXPECT_TRUE(updater::installedSimulators().empty());
+}
 
 TEST(SimulatorKinds, Table) {
     struct Case {

@@ -38,6 +38,12 @@ HKEY rootKey(platform::RegistryRoot root) {
     return root == platform::RegistryRoot::CurrentUser ? HKEY_CURRENT_USER : HKEY_LOCAL_MACHINE;
 }
 
+// Machine values go where the 32-bit simulators' installers write them, the 32-bit view only:
+// the product reads them there also as a 64-bit program.
+REGSAM view(platform::RegistryRoot root) {
+    return root == platform::RegistryRoot::LocalMachine ? KEY_WOW64_32KEY : 0;
+}
+
 constexpr const wchar_t* kShellFolders =
     L"Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\User Shell Folders";
 constexpr const wchar_t* kDocumentsValue = L"Personal";
@@ -58,24 +64,36 @@ TestRegistry::~TestRegistry() {
 
 void TestRegistry::clear() {
     for (const Value& v : values_) {
-        RegDeleteKeyValueW(rootKey(v.root), wide(v.key).c_str(), wide(v.name).c_str());
+        HKEY key = nullptr;
+        if (RegOpenKeyExW(rootKey(v.root), wide(v.key).c_str(), 0, KEY_SET_VALUE | view(v.root),
+                          &key) == ERROR_SUCCESS) {
+            RegDeleteValueW(key, wide(v.name).c_str());
+            RegCloseKey(key);
+        }
     }
     values_.clear();
 }
 
 void TestRegistry::write() const {
     for (const Value& v : values_) {
-        std::wstring key = wide(v.key);
+        HKEY key = nullptr;
+        if (RegCreateKeyExW(rootKey(v.root), wide(v.key).c_str(), 0, nullptr, 0,
+                            KEY_SET_VALUE | view(v.root), nullptr, &key,
+                            nullptr) != ERROR_SUCCESS) {
+            continue;
+        }
         std::wstring name = wide(v.name);
         if (v.dword) {
             DWORD number = v.number;
-            RegSetKeyValueW(rootKey(v.root), key.c_str(), name.c_str(), REG_DWORD, &number,
-                            sizeof number);
+            RegSetValueExW(key, name.c_str(), 0, REG_DWORD, reinterpret_cast<const BYTE*>(&number),
+                           sizeof number);
         } else {
             std::wstring text = wide(v.text);
-            RegSetKeyValueW(rootKey(v.root), key.c_str(), name.c_str(), REG_SZ, text.c_str(),
-                            static_cast<DWORD>((text.size() + 1) * sizeof(wchar_t)));
+            RegSetValueExW(key, name.c_str(), 0, REG_SZ,
+                           reinterpret_cast<const BYTE*>(text.c_str()),
+                           static_cast<DWORD>((text.size() + 1) * sizeof(wchar_t)));
         }
+        RegCloseKey(key);
     }
 }
 

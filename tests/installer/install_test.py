@@ -1,0 +1,582 @@
+#!/usr/bin/python3
+"""The setup program and the zip of build/dist, installed and uninstalled under wine64.
+
+First the shipped files themselves: each imports only libraries that come with Windows, and
+carries the version of the file names in its version block. Then a table of scenarios, each on
+a fresh Wine prefix with made-up simulators whose installation keys are in the 32-bit registry
+view only (as 32-bit simulators write them): one simulator; two; none, with the folder given
+on the command line; an older version replaced, then uninstalled; installs that must fail and
+leave nothing behind. Runs in a network namespace of its own (tavisk-cdu serves its fixed
+ports) and a mount namespace (a read-only Gauges folder), which it enters itself (as root).
+
+usage: install_test.py --dist build/dist --work DIR [--wine /usr/lib/wine/wine64]
+                       [--keep] [--scenario TEXT] [--jobs 2] [--timings]
+"""
+
+import argparse
+import concurrent.futures
+import glob
+import hashlib
+import os
+import re
+import shutil
+import subprocess
+import sys
+import threading
+import time
+import traceback
+import zipfile
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from windows_prefix import (SOURCE, Failure, Prefix, make_template, read_log,  # noqa: E402
+                            read_shortcut, serve_page)
+
+PROGRAM_DIR = "C:\\Program Files\\Tavisk Mobile"
+START_MENU = "C:\\ProgramData\\Microsoft\\Windows\\Start Menu\\Programs\\Tavisk Mobile"
+UNINSTALL_KEY = "HKLM\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\TaviskMobile"
+SETTINGS_KEY = "HKCU\\Software\\Orrimel\\TaviskMobile\\1.0"
+SIMULATORS = {  # kind: (registry key, value, program)
+    "FS2004": ("HKLM\\Software\\Microsoft\\Microsoft Games\\Flight Simulator\\9.0", "EXE Path",
+               "fs9.exe"),
+    "FSX": ("HKLM\\Software\\Microsoft\\Microsoft Games\\Flight Simulator\\10.0", "SetupPath",
+            "fsx.exe"),
+    "P3D": ("HKLM\\Software\\Lockheed Martin\\Prepar3D v3", "SetupPath", "Prepar3D.exe"),
+}
+SHIPPED = ["TaviskMobile.dll", "TaviskMobilePanelUpdater.exe", "tavisk-cdu.exe"]
+UPDATER_ENTRY = "Tavisk Mobile Panel Updater.lnk"
+CDU_ENTRIES = {  # the tablet CDU's entries: name -> arguments
+    "Tablet CDU (Airbus) - this PC only": "--look airbus --web 3002",
+    "Tablet CDU (Boeing) - this PC only": "--look boeing --web 3002",
+    "Tablet CDU (Airbus) - tablets on the home network": "--look airbus --web 0.0.0.0:3002",
+    "Tablet CDU (Boeing) - tablets on the home network": "--look boeing --web 0.0.0.0:3002",
+}
+# Libraries every Windows has; the static builds need nothing else (no libstdc++, libgcc,
+# libwinpthread beside them).
+WINDOWS_LIBRARIES = {
+    "advapi32.dll", "bcrypt.dll", "comctl32.dll", "comdlg32.dll", "gdi32.dll", "iphlpapi.dll",
+    "kernel32.dll", "msvcrt.dll", "mswsock.dll", "ole32.dll", "oleaut32.dll", "shell32.dll",
+    "shlwapi.dll", "user32.dll", "version.dll", "ws2_32.dll",
+}
+AIRCRAFT_CFG = ("[fltsim.0]\ntitle=Jet\nui_manufacturer=Orrimel\nui_type=J1\n"
+                "ui_variation=Blue\n\n")
+PANEL_CFG = ("// panel file\n[Window Titles]\nWindow00=Main Panel\n\n[Window00]\n"
+             "gauge00=Some!Gauge, 0,0\ngauge01=Some!Clock, 1,0\n\n[Vcockpit01]\nfile=vc.bmp\n"
+             "gauge00=Some!Vc, 0,0\ngauge01=Some!Vc2, 1,0\n")
+
+
+class Checks:
+    """Collects failed checks, so that one scenario reports all that is wrong with it."""
+
+    def __init__(self, name):
+        self.name = name
+        self.failed = []
+
+    def check(self, condition, what):
+        if not condition:
+            self.failed.append(what)
+        return condition
+
+    def equal(self, actual, expected, what):
+        return self.check(actual == expected, "%s: %r, expected %r" % (what, actual, expected))
+
+
+def write_crlf(path, text):
+    os.makedirs(os.path.dirname(path), exist_ok=True)
+    with open(path, "wb") as f:
+        f.write(text.replace("\n", "\r\n").encode("latin-1"))
+
+
+def read_bytes(path):
+    with open(path, "rb") as f:
+        return f.read()
+
+
+class Setup:
+    """The files under test: the setup program, the zip's files, an older copy."""
+
+    def __init__(self, dist, work):
+        setups = glob.glob(os.path.join(dist, "TaviskMobile-*-setup.exe"))
+        if len(setups) != 1:
+            raise Failure("expected one TaviskMobile-<version>-setup.exe in %s, found %s"
+                          % (dist, setups))
+        self.exe = setups[0]
+        self.version = re.match(r"TaviskMobile-(.+)-setup\.exe$",
+                                os.path.basename(self.exe)).group(1)
+        self.zip = os.path.join(dist, "TaviskMobile-%s-windows.zip" % self.version)
+        self.files = os.path.join(work, "zip")
+        shutil.rmtree(self.files, ignore_errors=True)
+        with zipfile.ZipFile(self.zip) as z:
+            z.extractall(self.files)
+        self.files = os.path.join(self.files, "TaviskMobile-" + self.version)
+        self.old_version = "0.9.0"
+        self.old_exe = os.path.join(work, "TaviskMobile-%s-setup.exe" % self.old_version)
+        self.old_files = os.path.join(work, "old-files")
+
+    def build_old_copy(self):
+        """A setup program of a lower version whose files differ from this version's: the same
+        programs with bytes appended (Windows loads a program with data after its image)."""
+        shutil.rmtree(self.old_files, ignore_errors=True)
+        shutil.copytree(self.files, self.old_files)
+        for name in SHIPPED:
+            with open(os.path.join(self.old_files, name), "ab") as f:
+                f.write(b"older copy " + self.old_version.encode())
+        subprocess.run(["sh", os.path.join(SOURCE, "installer", "build-setup.sh"),
+                        self.old_version, self.old_files, self.old_exe], check=True)
+
+
+# ---------------------------------------------------------------------------------------------
+# The shipped files
+
+def tool(kind, file_path):
+    """The mingw tool (objdump, windres) for the file's architecture."""
+    head = subprocess.run(["x86_64-w64-mingw32-objdump", "-f", file_path], check=True,
+                          stdout=subprocess.PIPE).stdout.decode()
+    triplet = "i686-w64-mingw32" if "pei-i386" in head else "x86_64-w64-mingw32"
+    return "%s-%s" % (triplet, kind)
+
+
+def check_shipped_files(setup, c):
+    version_numbers = ", ".join(setup.version.split(".")) + ", 0"
+    shipped = [os.path.join(setup.files, n) for n in SHIPPED] + [setup.exe]
+    c.equal(sorted(os.listdir(setup.files)),
+            sorted(SHIPPED + ["README.txt", "reconnect.reg"]), "the zip's files")
+    for path in shipped:
+        name = os.path.basename(path)
+        dump = subprocess.run([tool("objdump", path), "-p", path], check=True,
+                              stdout=subprocess.PIPE).stdout.decode()
+        imports = {m.lower() for m in re.findall(r"DLL Name: (\S+)", dump)}
+        c.check(imports and imports <= WINDOWS_LIBRARIES,
+                "%s imports libraries that are not Windows' own: %s"
+                % (name, sorted(imports - WINDOWS_LIBRARIES) or "none at all"))
+        rc = subprocess.run([tool("windres", path), "-i", path, "-O", "rc"],
+                            stdout=subprocess.PIPE, stderr=subprocess.PIPE).stdout.decode()
+        c.check("FILEVERSION %s" % version_numbers in rc and
+                "PRODUCTVERSION %s" % version_numbers in rc and
+                re.search(r'VALUE "FileVersion", "%s' % re.escape(setup.version), rc),
+                "%s: no version block of %s" % (name, setup.version))
+        c.check('VALUE "CompanyName", "Orrimel"' in rc, "%s: publisher Orrimel" % name)
+    # The gauge is 32-bit, as the simulators are; the programs are 64-bit.
+    for name, machine in (("TaviskMobile.dll", "pei-i386"),
+                          ("TaviskMobilePanelUpdater.exe", "pei-x86-64"),
+                          ("tavisk-cdu.exe", "pei-x86-64")):
+        head = subprocess.run(["x86_64-w64-mingw32-objdump", "-f",
+                               os.path.join(setup.files, name)],
+                              stdout=subprocess.PIPE).stdout.decode()
+        c.check("file format " + machine in head, "%s is not %s" % (name, machine))
+    readme = read_bytes(os.path.join(setup.files, "README.txt"))
+    c.check(b"\r\n" in readme and b"\n" not in readme.replace(b"\r\n", b""),
+            "README.txt has CR LF line ends")
+    c.check(("Tavisk Mobile %s" % setup.version).encode() in readme, "README.txt's version")
+    # reconnect.reg is the one the README shows.
+    with open(os.path.join(SOURCE, "README.md"), encoding="utf-8") as f:
+        guide = f.read()
+    reg = read_bytes(os.path.join(setup.files, "reconnect.reg")).decode("ascii")
+    for line in reg.splitlines():
+        if line:
+            c.check("    " + line + "\n" in guide, "README.md shows reconnect.reg's line " + line)
+
+
+# ---------------------------------------------------------------------------------------------
+# Scenario pieces
+
+def make_simulator(prefix, kind, folder):
+    """A made-up simulator: its program, a Gauges folder, an aircraft. Returns its installation
+    key's value, for register()."""
+    key, value, program = SIMULATORS[kind]
+    root = prefix.host(folder)
+    os.makedirs(os.path.join(root, "Gauges"), exist_ok=True)
+    write_crlf(os.path.join(root, program), "")
+    write_crlf(os.path.join(root, "SimObjects", "Airplanes", "Jet", "aircraft.cfg"), AIRCRAFT_CFG)
+    write_crlf(os.path.join(root, "SimObjects", "Airplanes", "Jet", "panel", "panel.cfg"),
+               PANEL_CFG)
+    # as installers write it, with a separator at the end
+    return (key, value, folder + "\\")
+
+
+def register(prefix, *values):
+    """The simulators' installation keys, in the 32-bit view only, as 32-bit simulators write
+    them: a 64-bit program that reads its own view finds nothing."""
+    prefix.reg_import(values, view=32)
+
+
+def install(prefix, exe, *options, c=None, expect=0, typed=False):
+    """A silent install: its exit code and log. typed: the command line exactly as given, as a
+    user types it at a command prompt (a batch file), not quoted argument by argument."""
+    log = "C:\\setup-%d.log" % int(time.monotonic() * 1000)
+    if typed:
+        batch = "C:\\setup-%d.cmd" % int(time.monotonic() * 1000)
+        write_crlf(prefix.host(batch), '@"Z:%s" /S /LOG=%s %s\n@exit /b %%errorlevel%%\n'
+                   % (os.path.abspath(exe).replace("/", "\\"), log, " ".join(options)))
+        status, out, err = prefix.run("cmd.exe", "/c", batch)
+    else:
+        status, out, err = prefix.run(exe, "/S", "/LOG=" + log, *options)
+    text = read_log(prefix.host(log)) if os.path.exists(prefix.host(log)) else ""
+    if c is not None:
+        c.equal(status, expect, "exit code of setup %s (log:\n%s)" % (" ".join(options), text))
+    return status, text
+
+
+def check_installed(prefix, setup, c, folders, components=("gauge", "updater", "cdu"),
+                    program_dir=PROGRAM_DIR, version=None, files=None):
+    """Program files, gauge copies, Start-menu entries, the installed-programs entry."""
+    version = version or setup.version
+    files = files or setup.files
+    wanted = {"gauge": "TaviskMobile.dll", "updater": "TaviskMobilePanelUpdater.exe",
+              "cdu": "tavisk-cdu.exe"}
+    for component, name in wanted.items():
+        path = prefix.host(program_dir + "\\" + name)
+        if component in components:
+            c.check(os.path.exists(path) and read_bytes(path) == read_bytes(
+                os.path.join(files, name)), "%s installed as shipped" % name)
+        else:
+            c.check(not os.path.exists(path), "%s not installed (not chosen)" % name)
+    gauge = read_bytes(os.path.join(files, "TaviskMobile.dll"))
+    for folder in folders:
+        path = prefix.host(folder + "\\Gauges\\TaviskMobile.dll")
+        c.check(os.path.exists(path) and read_bytes(path) == gauge,
+                "the gauge in %s\\Gauges" % folder)
+    menu = prefix.host(START_MENU)
+    entries = sorted(os.listdir(menu)) if os.path.isdir(menu) else []
+    expected = (["Tavisk Mobile Panel Updater.lnk"] if "updater" in components else []) + \
+        ([n + ".lnk" for n in CDU_ENTRIES] if "cdu" in components else [])
+    c.equal(entries, sorted(expected), "Start-menu entries")
+    if "updater" in components and UPDATER_ENTRY in entries:
+        link = read_shortcut(os.path.join(menu, UPDATER_ENTRY))
+        c.check(link.get("target", "").lower() ==
+                (program_dir + "\\TaviskMobilePanelUpdater.exe").lower(),
+                "the panel updater's entry starts it: %r" % link)
+        c.check(link["run_as_administrator"], "the panel updater's entry runs as administrator")
+    if "cdu" in components:
+        for name, arguments in CDU_ENTRIES.items():
+            if name + ".lnk" in entries:
+                link = read_shortcut(os.path.join(menu, name + ".lnk"))
+                c.equal((link.get("target", "").lower(), link.get("arguments")),
+                        ((program_dir + "\\tavisk-cdu.exe").lower(), arguments),
+                        "entry " + name)
+    entry = prefix.reg_values(UNINSTALL_KEY) or {}
+    c.equal({k: entry.get(k) for k in ("DisplayName", "DisplayVersion", "Publisher",
+                                       "InstallLocation", "UninstallString")},
+            {"DisplayName": "Tavisk Mobile", "DisplayVersion": version, "Publisher": "Orrimel",
+             "InstallLocation": program_dir,
+             "UninstallString": '"%s\\uninstall.exe"' % program_dir},
+            "installed-programs entry")
+    c.check(isinstance(entry.get("EstimatedSize"), int) and entry["EstimatedSize"] > 1000,
+            "installed-programs entry's size in KB: %r" % entry.get("EstimatedSize"))
+    c.check(os.path.exists(prefix.host(program_dir + "\\uninstall.exe")), "uninstall.exe")
+    return entry
+
+
+def check_firewall_asked(log, c, program_dir=PROGRAM_DIR):
+    asked = [line for line in log.split("\n") if "netsh advfirewall firewall add rule" in line]
+    c.check(len(asked) == 1, "one firewall rule asked for:\n" + log)
+    if asked:
+        rule = asked[0]
+        for part in ("dir=in", "action=allow", "profile=private",
+                     'program="%s\\tavisk-cdu.exe"' % program_dir):
+            c.check(part in rule, "the firewall rule has %s: %s" % (part, rule))
+        c.check("public" not in rule and "profile=any" not in rule,
+                "no rule for public networks: " + rule)
+    # Wine's netsh may take the rule without doing anything: the log says what came of it.
+    c.check(re.search(r"^Firewall: (tavisk-cdu.exe may accept|netsh took the rule but|the rule "
+                      r"could not be added)", log, re.M), "the log says what came of the rule")
+
+
+def check_gone(prefix, c, folders_without_gauge, program_dir=PROGRAM_DIR):
+    c.check(not os.path.exists(prefix.host(program_dir)), "the program folder is gone")
+    c.check(not os.path.exists(prefix.host(START_MENU)), "the Start-menu folder is gone")
+    c.check(prefix.reg_values(UNINSTALL_KEY) is None, "the installed-programs entry is gone")
+    for folder in folders_without_gauge:
+        c.check(not os.path.exists(prefix.host(folder + "\\Gauges\\TaviskMobile.dll")),
+                "no gauge in %s\\Gauges" % folder)
+
+
+def uninstall(prefix, c):
+    """As Windows' installed-programs list does: its uninstall command, then wait for the
+    uninstaller's own copy to end."""
+    command = (prefix.reg_values(UNINSTALL_KEY) or {}).get("UninstallString", "")
+    m = re.match(r'^"([^"]+)"$', command)
+    if not c.check(m, "an uninstall command: %r" % command):
+        return ""
+    log = "C:\\uninstall.log"
+    status, _, _ = prefix.run(m.group(1), "/S", "/LOG=" + log)
+    prefix.wait_idle()
+    c.equal(status, 0, "exit code of the uninstaller")
+    return read_log(prefix.host(log)) if os.path.exists(prefix.host(log)) else ""
+
+
+def add_gauge(prefix, c, program_dir, folder, look="airbus"):
+    """The installed panel updater adds the gauge to the made-up aircraft (the simulator
+    folder found as the dialog finds it)."""
+    status, out, err = prefix.run(program_dir + "\\TaviskMobilePanelUpdater.exe", "--add",
+                                  "--manufacturer", "Orrimel", "--model", "J1", "--variation",
+                                  "Blue", "--look", look)
+    c.equal(status, 0, "the installed panel updater's --add (%s%s)" % (out, err))
+    panel = prefix.host(folder + "\\SimObjects\\Airplanes\\Jet\\panel\\panel.cfg")
+    gauge = "TaviskMobile!%sZADOveriz" % ("Airbus" if look == "airbus" else "Boeing")
+    with open(panel, "rb") as f:
+        text = f.read().decode("latin-1")
+    c.check(text.count(gauge) == 2, "the gauge line in the 2D panel and the VC:\n" + text)
+    c.check(os.path.exists(os.path.join(os.path.dirname(panel), "panel.bak")), "panel.bak")
+    return panel
+
+
+# ---------------------------------------------------------------------------------------------
+# Scenarios
+
+def one_simulator(prefix, setup, c):
+    p3d = "C:\\Sims\\Prepar3D v3"
+    register(prefix, make_simulator(prefix, "P3D", p3d))
+    c.check(prefix.reg_values(SIMULATORS["P3D"][0], view=64) is None,
+            "the simulator's key is in the 32-bit view only")
+    status, log = install(prefix, setup.exe, c=c)
+    check_installed(prefix, setup, c, [p3d])
+    check_firewall_asked(log, c)
+    c.equal((prefix.reg_values(SETTINGS_KEY) or {}).get("Reconnect"), 1, "Reconnect set")
+    for program, name in (("TaviskMobilePanelUpdater.exe", "TaviskMobilePanelUpdater"),
+                          ("tavisk-cdu.exe", "tavisk-cdu")):
+        status, out, _ = prefix.run(PROGRAM_DIR + "\\" + program, "--version")
+        c.equal((status, out), (0, "%s %s\n" % (name, setup.version)), program + " --version")
+    add_gauge(prefix, c, PROGRAM_DIR, p3d)
+    # The tablet CDU as its Start-menu entries start it: this PC only, and tablets.
+    menu = prefix.host(START_MENU)
+    for name, url, title, said in (
+            ("Tablet CDU (Airbus) - this PC only", "http://127.0.0.1:3002/",
+             "<title>Tavisk CDU</title>", "web CDU on http://127.0.0.1:3002/"),
+            ("Tablet CDU (Boeing) - tablets on the home network", "http://127.0.0.1:3002/pair",
+             "<title>Pair a tablet", "pairing page http://127.0.0.1:3002/pair")):
+        link = read_shortcut(os.path.join(menu, name + ".lnk"))
+        page, errors = serve_page(prefix, link.get("target", ""),
+                                  link.get("arguments", "").split(), url)
+        c.check(page is not None and title in page, "%s serves %s (%s)" % (name, url, errors))
+        c.check(said in errors, "%s says %r: %s" % (name, said, errors))
+
+
+def two_simulators(prefix, setup, c):
+    p3d, fsx = "C:\\Sims\\Prepar3D v3", "C:\\Sims\\FSX"
+    # A key left behind by an uninstalled simulator: no program there, not offered.
+    stale = "C:\\Sims\\FS9 removed"
+    os.makedirs(prefix.host(stale + "\\Gauges"))
+    register(prefix, make_simulator(prefix, "P3D", p3d), make_simulator(prefix, "FSX", fsx),
+             (SIMULATORS["FS2004"][0], SIMULATORS["FS2004"][1], stale))
+    status, log = install(prefix, setup.exe, "/COMPONENTS=gauge,updater", "/RECONNECT=0", c=c)
+    entry = check_installed(prefix, setup, c, [p3d, fsx], components=("gauge", "updater"))
+    c.check(not os.path.exists(prefix.host(stale + "\\Gauges\\TaviskMobile.dll")),
+            "no gauge where the simulator's program is missing")
+    c.equal(entry.get("GaugeFolders"), 2, "two gauge copies recorded")
+    c.check("netsh" not in log, "no firewall rule without the tablet CDU")
+    c.equal(prefix.reg_values(SETTINGS_KEY), None, "Reconnect not set with /RECONNECT=0")
+
+
+def folder_on_command_line(prefix, setup, c):
+    fs9 = "C:\\My Sims\\FS 2004"
+    make_simulator(prefix, "FS2004", fs9)
+    program_dir = "C:\\Tavisk"
+    status, log = install(prefix, setup.exe, '/SIMFOLDERS="%s"' % fs9, "/D=" + program_dir,
+                          c=c, typed=True)
+    check_installed(prefix, setup, c, [fs9], program_dir=program_dir)
+    check_firewall_asked(log, c, program_dir)
+
+
+def upgrade_then_uninstall(prefix, setup, c):
+    p3d, fsx = "C:\\Sims\\Prepar3D v3", "C:\\Sims\\FSX"
+    register(prefix, make_simulator(prefix, "P3D", p3d), make_simulator(prefix, "FSX", fsx))
+    install(prefix, setup.old_exe, "/RECONNECT=0", c=c)
+    # Settings the new version must keep: the pilot's Reconnect = 0, and Debug.
+    prefix.reg_import([(SETTINGS_KEY, "Reconnect", 0), (SETTINGS_KEY, "Debug", 1)])
+    check_installed(prefix, setup, c, [p3d, fsx], version=setup.old_version,
+                    files=setup.old_files)
+    panel = add_gauge(prefix, c, PROGRAM_DIR, p3d, look="boeing")
+
+    status, log = install(prefix, setup.exe, c=c)
+    check_installed(prefix, setup, c, [p3d, fsx])
+    c.equal(prefix.reg_values(SETTINGS_KEY), {"Reconnect": 0, "Debug": 1}, "settings kept")
+    c.check("Replacing Tavisk Mobile %s" % setup.old_version in log, "the log says it updates")
+
+    # The pilot put another build of the gauge into FSX since: the uninstaller leaves it.
+    theirs = prefix.host(fsx + "\\Gauges\\TaviskMobile.dll")
+    with open(theirs, "ab") as f:
+        f.write(b"the pilot's own build")
+    with open(panel, "rb") as f:
+        panel_text = f.read()
+    bak = read_bytes(os.path.join(os.path.dirname(panel), "panel.bak"))
+    log = uninstall(prefix, c)
+    check_gone(prefix, c, [p3d])
+    c.check(os.path.exists(theirs), "a gauge copy the setup did not place stays")
+    c.check("Left: %s\\Gauges\\TaviskMobile.dll" % fsx in log, "the log says it stays:\n" + log)
+    c.equal(read_bytes(panel), panel_text, "panel.cfg keeps its gauge line")
+    c.equal(read_bytes(os.path.join(os.path.dirname(panel), "panel.bak")), bak, "panel.bak")
+    c.check("firewall delete rule" in log, "the firewall rule is removed:\n" + log)
+    c.equal(prefix.reg_values(SETTINGS_KEY), {"Reconnect": 0, "Debug": 1},
+            "the pilot's settings stay")
+
+
+def failing_installs(prefix, setup, c):
+    p3d, fsx = "C:\\Sims\\Prepar3D v3", "C:\\Sims\\FSX"
+    register(prefix, make_simulator(prefix, "P3D", p3d), make_simulator(prefix, "FSX", fsx))
+    not_a_simulator = "C:\\Downloads"
+    os.makedirs(prefix.host(not_a_simulator))
+    # The simulator runs with a gauge file loaded: a program's image mapped from that file
+    # (tavisk-cdu.exe under the gauge's name; Windows looks at the image, not the name).
+    loaded = p3d + "\\Gauges\\TaviskMobile.dll"
+    shutil.copy(os.path.join(setup.files, "tavisk-cdu.exe"), prefix.host(loaded))
+    before = snapshot(prefix)
+
+    def refused(options, message):
+        status, log = install(prefix, setup.exe, *options, c=c, expect=2)
+        c.check(message in log, "the log says %r:\n%s" % (message, log))
+        c.check("nothing was changed" in log, "the log says nothing was changed")
+        c.equal(snapshot(prefix), before, "nothing changed after setup %s" % " ".join(options))
+
+    gauges = prefix.host(fsx + "\\Gauges")
+    # A Gauges folder nobody may write (Wine run as root ignores permissions: a read-only
+    # mount, in this test's own mount namespace).
+    subprocess.run(["mount", "--bind", gauges, gauges], check=True)
+    try:
+        subprocess.run(["mount", "-o", "remount,bind,ro", gauges, gauges], check=True)
+        refused((), "The gauge cannot go into %s\\Gauges: the Gauges folder cannot be written"
+                % fsx)
+    finally:
+        subprocess.run(["umount", gauges])
+    # as a program quotes it, the option inside the quotes
+    refused(('/SIMFOLDERS=%s;%s' % (p3d, not_a_simulator),),
+            "Not a simulator folder: %s" % not_a_simulator)
+    refused(("/COMPONENTS=gauge,radio",), 'Unknown component "radio"')
+
+    simulator = prefix.start(loaded, "--port", "0", "--exit-after", "300")
+    try:
+        deadline = time.monotonic() + 120
+        while "listening" not in simulator.errors() and simulator.poll() is None and \
+                time.monotonic() < deadline:
+            time.sleep(0.2)
+        c.check("listening" in simulator.errors(),
+                "the program holding the gauge file runs: " + simulator.errors())
+        refused(("/SIMFOLDERS=" + p3d,), "its TaviskMobile.dll is in use: is the simulator "
+                "running?")
+    finally:
+        simulator.interrupt()
+
+
+def snapshot(prefix):
+    """What an install would change: files of the simulators and the program folder, the
+    Start menu, the installed-programs entry and the gauge's settings."""
+    files = []
+    for top in ("Sims", "Program Files\\Tavisk Mobile", START_MENU[3:]):
+        root = prefix.host("C:\\" + top)
+        for folder, _, names in os.walk(root):
+            for name in names:
+                path = os.path.join(folder, name)
+                files.append((os.path.relpath(path, prefix.path),
+                              hashlib.sha1(read_bytes(path)).hexdigest()))
+    return (sorted(files), prefix.reg_values(UNINSTALL_KEY), prefix.reg_values(SETTINGS_KEY))
+
+
+# The longest first: they run two at a time.
+SCENARIOS = [
+    ("an older version replaced, then uninstalled", upgrade_then_uninstall),
+    ("one simulator", one_simulator),
+    ("installs that fail change nothing", failing_installs),
+    ("two simulators", two_simulators),
+    ("no simulator found, its folder on the command line", folder_on_command_line),
+]
+
+
+def in_namespaces():
+    """Runs this script again in network and mount namespaces of its own."""
+    if os.environ.get("TAVISK_INSTALL_TEST_NAMESPACES") == "1":
+        subprocess.run(["ip", "link", "set", "lo", "up"], check=True)
+        subprocess.run(["mount", "--make-rprivate", "/"], check=True)
+        return None
+    env = dict(os.environ, TAVISK_INSTALL_TEST_NAMESPACES="1")
+    try:
+        return subprocess.run(["unshare", "--net", "--mount", sys.executable] + sys.argv,
+                              env=env).returncode
+    except OSError as e:
+        print("install_test: cannot enter namespaces of its own (run as root): %s" % e)
+        return 1
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.split("\n")[0])
+    parser.add_argument("--dist", required=True)
+    parser.add_argument("--work", required=True)
+    parser.add_argument("--wine", default="/usr/lib/wine/wine64")
+    parser.add_argument("--keep", action="store_true", help="keep every scenario's prefix")
+    parser.add_argument("--scenario", help="run the scenarios whose name has this text")
+    parser.add_argument("--timings", action="store_true", help="print each program's run time")
+    parser.add_argument("--jobs", type=int, default=2, help="scenarios at a time (default 2)")
+    args = parser.parse_args()
+    status = in_namespaces()
+    if status is not None:
+        return status
+
+    started = time.monotonic()
+    Prefix.timings = args.timings
+    work = os.path.abspath(args.work)
+    os.makedirs(work, exist_ok=True)
+    setup = Setup(os.path.abspath(args.dist), work)
+    failed = 0
+
+    c = Checks("shipped files")
+    check_shipped_files(setup, c)
+    failed += report(c, started)
+
+    # The older copy is built while Wine boots the template prefix.
+    old = {}
+    builder = threading.Thread(target=lambda: old.setdefault("error", capture(
+        setup.build_old_copy)))
+    builder.start()
+    template = os.path.join(work, "template")
+    make_template(args.wine, template)
+    builder.join()
+    print("--- [%3.0f s] a fresh prefix, and the older copy" % (time.monotonic() - started))
+    if old.get("error"):
+        print(old["error"])
+        return 1
+
+    def run_scenario(name, scenario):
+        c = Checks(name)
+        prefix = Prefix(args.wine, template,
+                        os.path.join(work, re.sub(r"\W+", "-", name).strip("-")))
+        try:
+            scenario(prefix, setup, c)
+        except Exception:
+            c.failed.append(traceback.format_exc())
+        finally:
+            prefix.stop()
+        with lock:
+            report(c, started)
+        if not c.failed and not args.keep:
+            prefix.remove()
+        return 1 if c.failed else 0
+
+    lock = threading.Lock()
+    chosen = [s for s in SCENARIOS if not args.scenario or args.scenario in s[0]]
+    with concurrent.futures.ThreadPoolExecutor(max_workers=args.jobs) as pool:
+        failed += sum(pool.map(lambda s: run_scenario(*s), chosen))
+    if not args.keep:
+        for path in (template, template + "-home"):
+            shutil.rmtree(path, ignore_errors=True)
+    print("install_test: %s in %.0f s" % ("FAILED" if failed else "passed",
+                                           time.monotonic() - started))
+    return 1 if failed else 0
+
+
+def capture(function):
+    try:
+        function()
+        return None
+    except Exception:
+        return traceback.format_exc()
+
+
+def report(c, started):
+    print("--- [%3.0f s] %s: %s" % (time.monotonic() - started, c.name,
+                                   "FAILED" if c.failed else "ok"))
+    for what in c.failed:
+        print("    " + what.replace("\n", "\n    "))
+    sys.stdout.flush()
+    return 1 if c.failed else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
