@@ -28,6 +28,7 @@
 #include "cdu/web/pairing_key.h"
 #include "cdu/web/web_server.h"
 #include "cdu/web/web_setup.h"
+#include "platform/browser.h"
 #include "platform/net.h"
 #include "platform/stop_signal.h"
 #include "platform/terminal.h"
@@ -231,6 +232,7 @@ int main(int argc, char** argv) {
     auto shared = std::make_shared<Shared>(options.look);
     std::unique_ptr<cdu::WebServer> web;
     std::string webUrl;
+    std::string firstPage;
     if (options.web) {
         web = cdu::startWebCdu(
             options.webAddress, options.look,
@@ -252,11 +254,15 @@ int main(int argc, char** argv) {
                 shared->wake.notify_all();
                 return cdu::KeyResult::Queued;
             },
-            webUrl);
+            webUrl, firstPage);
         if (!web) {
             platform::closeSocket(listener);
             platform::netCleanup();
             return 1;
+        }
+        if (options.openBrowser && !platform::openInBrowser(firstPage)) {
+            std::fprintf(stderr, "tavisk-cdu: cannot open this computer's browser: open %s\n",
+                         firstPage.c_str());
         }
     }
 

@@ -26,7 +26,7 @@ void usage(std::FILE* out) {
         "usage: tavisk-cdu [--help] [--port 3001] [--look airbus|boeing] [--keys \"WORD WORD "
         "...\"]\n"
         "                  [--key-pause MS] [--dump] [--exit-after S] [--once] [--no-colour]\n"
-        "                  [--web [ADDR:]PORT] [--forget-tablets] [--version]\n"
+        "                  [--web [ADDR:]PORT] [--open-browser] [--forget-tablets] [--version]\n"
         "  Listens on 127.0.0.1 for the gauge, shows its pages and sends the key words typed\n"
         "  on standard input (several per line, letters in any case; req_page asks for the\n"
         "  page again). Words typed while no gauge is connected are dropped.\n"
@@ -44,6 +44,8 @@ void usage(std::FILE* out) {
         "               press the keys: the pairing page http://127.0.0.1:PORT/pair on this\n"
         "               computer shows a code to scan, and a pairing address per address of\n"
         "               this computer goes to standard error. The pairing lasts across restarts\n"
+        "  --open-browser  with --web, opens this computer's browser once the server listens:\n"
+        "               at the pairing page when tablets of the network pair, else at the CDU\n"
         "  --forget-tablets  forget every paired browser (a new pairing key) before starting\n",
         out);
 }
@@ -101,6 +103,8 @@ bool parseArgs(int argc, char** argv, Options& o, bool& help, std::string& reaso
             }
             o.web = true;
             ++i;
+        } else if (a == "--open-browser") {
+            o.openBrowser = true;
         } else if (a == "--forget-tablets") {
             o.forgetTablets = true;
         } else if (a == "--dump") {
@@ -113,6 +117,10 @@ bool parseArgs(int argc, char** argv, Options& o, bool& help, std::string& reaso
             reason = a == "--keys" ? "--keys needs key words" : "unknown option " + a;
             return false;
         }
+    }
+    if (o.openBrowser && !o.web) {
+        reason = "--open-browser needs --web";
+        return false;
     }
     return true;
 }

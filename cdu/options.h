@@ -24,6 +24,7 @@ struct Options {
     bool once = false;
     bool web = false;
     bool forgetTablets = false;
+    bool openBrowser = false;  // --open-browser: this computer's browser at the web CDU
     WebAddress webAddress;
     bool version = false;  // --version: print the version and end
 };

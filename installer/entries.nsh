@@ -1,17 +1,13 @@
 ; The Start-menu entries of the tablet CDU, in one place: the setup program creates them and the
 ; uninstaller removes them from this one list. Each line: the entry's name, tavisk-cdu's
-; arguments, the entry's description.
+; arguments, the entry's description. tavisk-cdu takes the look of the gauge that connects and
+; opens this PC's browser: at the CDU, or at the pairing page with the code a tablet scans.
 !macro TABLET_CDU_ENTRIES DO
-    !insertmacro ${DO} "Tablet CDU (Airbus) - this PC only" "--look airbus --web 3002" \
-        "The Airbus CDU in a browser of this PC: http://127.0.0.1:3002/"
-    !insertmacro ${DO} "Tablet CDU (Boeing) - this PC only" "--look boeing --web 3002" \
-        "The Boeing CDU in a browser of this PC: http://127.0.0.1:3002/"
-    !insertmacro ${DO} "Tablet CDU (Airbus) - tablets on the home network" \
-        "--look airbus --web 0.0.0.0:3002" \
-        "The Airbus CDU on tablets of the home network: pair them at http://127.0.0.1:3002/pair"
-    !insertmacro ${DO} "Tablet CDU (Boeing) - tablets on the home network" \
-        "--look boeing --web 0.0.0.0:3002" \
-        "The Boeing CDU on tablets of the home network: pair them at http://127.0.0.1:3002/pair"
+    !insertmacro ${DO} "Tablet CDU - this PC only" "--web 3002 --open-browser" \
+        "The CDU in a browser of this PC: http://127.0.0.1:3002/"
+    !insertmacro ${DO} "Tablet CDU - tablets on the home network" \
+        "--web 0.0.0.0:3002 --open-browser" \
+        "The CDU on tablets of the home network: this PC's browser shows the code to scan"
 !macroend
 
 !define START_MENU "$SMPROGRAMS\Tavisk Mobile"

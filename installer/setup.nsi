@@ -174,8 +174,8 @@ SectionEnd
         Start-menu entry."
     !insertmacro MUI_DESCRIPTION_TEXT ${SecCduGroup} "The CDU in a browser: on this PC, or on \
         tablets of the home network."
-    !insertmacro MUI_DESCRIPTION_TEXT ${SecCdu} "tavisk-cdu.exe with a Start-menu entry per \
-        look, for this PC only and for tablets on the home network, and a firewall rule that lets \
+    !insertmacro MUI_DESCRIPTION_TEXT ${SecCdu} "tavisk-cdu.exe with a Start-menu entry for \
+        this PC only and one for tablets on the home network, and a firewall rule that lets \
         tablets in on private networks only."
     !insertmacro MUI_DESCRIPTION_TEXT ${SecReconnect} "The gauge connects again by itself when \
         the tablet CDU is closed and started during a flight."

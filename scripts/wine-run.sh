@@ -12,8 +12,9 @@ shift 3
 export WINEPREFIX="$prefix"
 export WINEARCH="$arch"
 export WINEDEBUG="${WINEDEBUG:--all}"
-# A test prefix needs no menu entries, no file associations and no .NET or browser engine.
-export WINEDLLOVERRIDES="winemenubuilder.exe=d;mscoree=d;mshtml=d"
+# A test prefix needs no menu entries, no file associations, no .NET or browser engine, and
+# opens no browser of the host (tavisk-cdu --open-browser asks for one).
+export WINEDLLOVERRIDES="winemenubuilder.exe=d;winebrowser.exe=d;mscoree=d;mshtml=d"
 unset WAYLAND_DISPLAY
 # No display, unless one is asked for (the setup program's pictures: TAVISK_WINE_DISPLAY=:99).
 if [ -n "${TAVISK_WINE_DISPLAY:-}" ]; then

@@ -51,7 +51,8 @@ WebOptions webOptions(const std::string& host, const std::vector<std::string>& o
 }
 
 std::unique_ptr<WebServer> startWebCdu(const WebAddress& address, std::optional<Look> look,
-                                       WebServer::KeySink sink, std::string& webAddress) {
+                                       WebServer::KeySink sink, std::string& webAddress,
+                                       std::string& firstPage) {
     const bool network = !isLoopbackHost(address.host);
     std::string key;
     const std::string keyPath = pairingKeyPath();
@@ -112,8 +113,10 @@ std::unique_ptr<WebServer> startWebCdu(const WebAddress& address, std::optional<
     const std::string host = address.host == "0.0.0.0" ? "127.0.0.1" : address.host;
     webAddress = "http://" + host + ":" + port + "/";
     say("tavisk-cdu: web CDU on " + webAddress);
+    firstPage = webAddress;
     if (network && address.host == "0.0.0.0") {
-        say("tavisk-cdu: pairing page http://127.0.0.1:" + port +
+        firstPage = "http://127.0.0.1:" + port + "/pair";
+        say("tavisk-cdu: pairing page " + firstPage +
             "/pair : open it in this computer's browser and scan a code with the tablet; each "
             "tablet pairs once");
     } else if (network) {

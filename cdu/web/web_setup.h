@@ -19,8 +19,10 @@ WebOptions webOptions(const std::string& host, const std::vector<std::string>& o
                       const std::string& hostName, const std::string& pairKey);
 
 // Starts the server on `address` and prints where to open it on standard error; null with the
-// reason printed when it cannot. `webAddress` is where this computer's browser opens the CDU.
+// reason printed when it cannot. `webAddress` is where this computer's browser opens the CDU,
+// `firstPage` what it opens first: the pairing page where tablets pair, else the CDU.
 std::unique_ptr<WebServer> startWebCdu(const WebAddress& address, std::optional<Look> look,
-                                       WebServer::KeySink sink, std::string& webAddress);
+                                       WebServer::KeySink sink, std::string& webAddress,
+                                       std::string& firstPage);
 
 }  // namespace cdu

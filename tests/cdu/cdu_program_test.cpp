@@ -179,6 +179,7 @@ TEST(CduProgram, RefusesWrongArgumentsSayingWhy) {
         {{"--exit-after", "soon"}, "--exit-after takes seconds, not \"soon\""},
         {{"--what"}, "unknown option --what"},
         {{"--keys"}, "--keys needs key words"},
+        {{"--open-browser"}, "--open-browser needs --web"},
         {{"--web"}, "--web needs [ADDR:]PORT"},
         {{"--web", ":3002"}, "--web takes [ADDR:]PORT, not \":3002\""},
         {{"--web", "127.0.0.1:70000"}, "--web takes [ADDR:]PORT"},

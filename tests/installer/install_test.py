@@ -45,10 +45,8 @@ SIMULATORS = {  # kind: (registry key, value, program)
 SHIPPED = ["TaviskMobile.dll", "TaviskMobilePanelUpdater.exe", "tavisk-cdu.exe"]
 UPDATER_ENTRY = "Tavisk Mobile Panel Updater.lnk"
 CDU_ENTRIES = {  # the tablet CDU's entries: name -> arguments
-    "Tablet CDU (Airbus) - this PC only": "--look airbus --web 3002",
-    "Tablet CDU (Boeing) - this PC only": "--look boeing --web 3002",
-    "Tablet CDU (Airbus) - tablets on the home network": "--look airbus --web 0.0.0.0:3002",
-    "Tablet CDU (Boeing) - tablets on the home network": "--look boeing --web 0.0.0.0:3002",
+    "Tablet CDU - this PC only": "--web 3002 --open-browser",
+    "Tablet CDU - tablets on the home network": "--web 0.0.0.0:3002 --open-browser",
 }
 # Libraries every Windows has; the static builds need nothing else (no libstdc++, libgcc,
 # libwinpthread beside them).
@@ -340,9 +338,9 @@ def one_simulator(prefix, setup, c):
     # The tablet CDU as its Start-menu entries start it: this PC only, and tablets.
     menu = prefix.host(START_MENU)
     for name, url, title, said in (
-            ("Tablet CDU (Airbus) - this PC only", "http://127.0.0.1:3002/",
+            ("Tablet CDU - this PC only", "http://127.0.0.1:3002/",
              "<title>Tavisk CDU</title>", "web CDU on http://127.0.0.1:3002/"),
-            ("Tablet CDU (Boeing) - tablets on the home network", "http://127.0.0.1:3002/pair",
+            ("Tablet CDU - tablets on the home network", "http://127.0.0.1:3002/pair",
              "<title>Pair a tablet", "pairing page http://127.0.0.1:3002/pair")):
         link = read_shortcut(os.path.join(menu, name + ".lnk"))
         page, errors = serve_page(prefix, link.get("target", ""),

@@ -10,6 +10,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -28,9 +29,9 @@
 
 namespace {
 
+using cdutest::airbusPage;
 using cdutest::CduProgram;
 using cdutest::EventStream;
-using cdutest::airbusPage;
 
 int post(int port, const std::string& body) {
     return cdutest::post(port, body).status;
@@ -220,6 +221,47 @@ class SettingsFolder {
     std::filesystem::path folder;
     std::string keyFile;
 };
+
+#ifndef _WIN32
+// The Start-menu entries start tavisk-cdu with --open-browser: this computer's browser opens at
+// the pairing page where tablets of the network pair, else at the CDU. The xdg-open found first
+// is the test's, which notes the address it is given.
+TEST(CduWebProgram, OpensThisComputersBrowserAtThePageThePilotNeeds) {
+    SettingsFolder settings;
+    const std::filesystem::path bin = settings.folder / "bin";
+    const std::filesystem::path opened = settings.folder / "opened.txt";
+    std::filesystem::create_directories(bin);
+    std::ofstream(bin / "xdg-open")
+        << "#!/bin/sh\nprintf '%s\\n' \"$1\" >> '" << opened.string() << "'\n";
+    std::filesystem::permissions(bin / "xdg-open", std::filesystem::perms::owner_all);
+    const char* oldPath = std::getenv("PATH");
+    const std::string saved = oldPath != nullptr ? oldPath : "/usr/bin:/bin";
+    testsupport::setEnvironment("PATH", (bin.string() + ":" + saved).c_str());
+
+    struct Case {
+        std::string web;
+        std::string page;
+    };
+    for (const Case& c : {Case{"0", "/"}, Case{"0.0.0.0:0", "/pair"}}) {
+        std::filesystem::remove(opened);
+        CduProgram cdu({"--exit-after", "60", "--web", c.web, "--open-browser"},
+                       CduProgram::Input::Empty);
+        const int web = cdu.webPort();
+        ASSERT_GT(web, 0) << cdu.errorText();
+        const std::string expected = "http://127.0.0.1:" + std::to_string(web) + c.page + "\n";
+        auto until = std::chrono::steady_clock::now() + 20s;
+        while (cdutest::readFile(opened.string()) != expected &&
+               std::chrono::steady_clock::now() < until) {
+            std::this_thread::sleep_for(20ms);
+        }
+        EXPECT_EQ(cdutest::readFile(opened.string()), expected) << c.web << ": " << cdu.errorText();
+        ASSERT_EQ(::kill(static_cast<pid_t>(cdu.processId()), SIGINT), 0);
+        cdu.finish();
+        EXPECT_EQ(cdu.status, 0);
+    }
+    testsupport::setEnvironment("PATH", saved.c_str());
+}
+#endif
 
 // A tavisk-cdu on every address at a fixed port of the test network's own (so that a restart
 // keeps the cookie's name), with a gauge that has sent its first page.
