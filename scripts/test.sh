@@ -8,12 +8,51 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 started=$(date +%s)
 
-bash scripts/install-deps.sh
-
 # Each step says when it starts, in seconds since the command began.
 say() {
     echo "=== [$(($(date +%s) - started)) s] $*"
 }
+
+# Each step's wall time and CPU time (user+sys of the programs it ran, which a loaded machine
+# inflates less), printed at the end, also when a step stops the command.
+timing=$(mktemp)
+step_name=
+step_started=0
+step_cpu=0
+steps=()
+cpu_now() {
+    # times, not in a subshell: the children's times of this shell.
+    times > "$timing"
+    cpu=$(awk 'NR == 2 { t = 0; for (i = 1; i <= 2; i++) { split($i, p, /[ms]/); t += p[1] * 60 + p[2] }
+                         printf "%d", t }' "$timing")
+}
+end_step() {
+    [ -n "$step_name" ] || return 0
+    cpu_now
+    steps+=("$(printf '%-12s %6d s  %6d s' "$step_name" $(($(date +%s) - step_started)) $((cpu - step_cpu)))")
+    step_name=
+}
+# step NAME DESCRIPTION...: ends the step before, starts this one.
+step() {
+    end_step
+    step_name=$1
+    shift
+    step_started=$(date +%s)
+    cpu_now
+    step_cpu=$cpu
+    say "$step_name: $*"
+}
+report() {
+    end_step
+    echo "=== step         wall     CPU (user+sys)"
+    printf '%s\n' "${steps[@]}"
+    echo "=== test command took $(($(date +%s) - started)) s"
+    rm -f "$timing"
+}
+trap report EXIT
+
+step deps "install what the build and the tests need"
+bash scripts/install-deps.sh
 
 status=0
 failed() {
@@ -22,10 +61,10 @@ failed() {
 }
 
 for preset in dev asan tsan; do
-    say "${preset}: configure and build"
+    step "$preset" "configure and build"
     cmake --preset "$preset" > /dev/null
     cmake --build --preset "$preset"
-    say "${preset}: test"
+    step "${preset}-test" "suites"
     # Sanitizer runs report the first fault and stop.
     ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 TSAN_OPTIONS=second_deadlock_stack=1 \
         ctest --preset "$preset" || failed "${preset} tests"
@@ -33,7 +72,7 @@ for preset in dev asan tsan; do
     cat build/"$preset"/tests/cdu/web/browser_*/latency.txt 2>/dev/null || true
 done
 
-say "release: build, and one short run of each benchmark (a broken one fails here)"
+step release "build, and one short run of each benchmark (a broken one fails here)"
 cmake --preset release > /dev/null
 cmake --build --preset release
 benchmarks=0
@@ -46,23 +85,24 @@ while IFS= read -r program; do
 done < build/release/benchmarks.txt
 [ "$benchmarks" -gt 0 ] || failed "no benchmark program in build/release/benchmarks.txt"
 
-say "mingw-x64: cross build, and its suites as Windows programs under Wine"
+step mingw-x64 "cross build"
 cmake --preset mingw-x64 > /dev/null
 cmake --build --preset mingw-x64
+step mingw-x64-test "its suites as Windows programs under Wine"
 ctest --preset mingw-x64 || failed "mingw-x64 tests under Wine"
 # The same latency with tavisk-cdu.exe and the gauge DLL under Wine.
 for latency in build/mingw-x64/tests/cdu/web/browser_wine_*/latency.txt; do
     if [ -f "$latency" ]; then echo "under Wine: $(cat "$latency")"; fi
 done
 
-say "mingw-i686: cross build of the real target"
+step mingw-i686 "cross build of the real target"
 cmake --preset mingw-i686 > /dev/null
 cmake --build --preset mingw-i686
 # Some hosts cannot execute 32-bit code at all (32-bit emulation disabled): try one program.
 run32=build/mingw-i686/wine-run
 probe_program=$(find build/mingw-i686/bin -name '*_test.exe' | sort | head -n 1)
 if probe=$("$run32" --start 2>&1 && "$run32" "$probe_program" --gtest_list_tests 2>&1); then
-    say "mingw-i686: suites under 32-bit Wine"
+    step mingw-i686-test "suites under 32-bit Wine"
     ctest --preset mingw-i686 || failed "mingw-i686 tests under 32-bit Wine"
 else
     "$run32" --stop
@@ -70,10 +110,10 @@ else
         "emulation disabled, or no wine32:i386): $(printf '%s\n' "$probe" | grep . | tail -n 1)"
 fi
 
-say "fuzz: build the fuzz targets (clang, libFuzzer, ASan, UBSan), and 20 s of each from its corpus"
+step fuzz "build the fuzz targets (clang, libFuzzer, ASan, UBSan)"
 cmake --preset fuzz > /dev/null
 cmake --build --preset fuzz
+step fuzz-run "20 s of each target from its corpus"
 bash scripts/fuzz.sh 20 || failed "fuzz targets (reproducers in build/fuzz/artifacts)"
 
-echo "=== test command took $(( $(date +%s) - started )) s"
 exit $status
