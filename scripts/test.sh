@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The test command: builds every preset; tests dev, asan and tsan; runs each benchmark of the
-# release build once, briefly; then runs the Windows suites under Wine: mingw-x64 always,
-# mingw-i686 where this host can execute 32-bit programs (it says so when it cannot).
+# release build once, briefly; then runs the Windows suites under Wine (scripts/wine-suites.sh):
+# mingw-x64 under wine64, mingw-i686 under 32-bit Wine, emulated where the host has no 32-bit
+# user mode.
 # Last, each target of the fuzz build runs briefly from its seed corpus (scripts/fuzz.sh).
 # Run from anywhere; installs what it needs (as root).
 set -euo pipefail
@@ -89,7 +90,7 @@ step mingw-x64 "cross build"
 cmake --preset mingw-x64 > /dev/null
 cmake --build --preset mingw-x64
 step mingw-x64-test "its suites as Windows programs under Wine"
-ctest --preset mingw-x64 || failed "mingw-x64 tests under Wine"
+bash scripts/wine-suites.sh mingw-x64 || failed "mingw-x64 tests under Wine"
 # The same latency with tavisk-cdu.exe and the gauge DLL under Wine.
 for latency in build/mingw-x64/tests/cdu/web/browser_wine_*/latency.txt; do
     if [ -f "$latency" ]; then echo "under Wine: $(cat "$latency")"; fi
@@ -98,17 +99,10 @@ done
 step mingw-i686 "cross build of the real target"
 cmake --preset mingw-i686 > /dev/null
 cmake --build --preset mingw-i686
-# Some hosts cannot execute 32-bit code at all (32-bit emulation disabled): try one program.
-run32=build/mingw-i686/wine-run
-probe_program=$(find build/mingw-i686/bin -name '*_test.exe' | sort | head -n 1)
-if probe=$("$run32" --start 2>&1 && "$run32" "$probe_program" --gtest_list_tests 2>&1); then
-    step mingw-i686-test "suites under 32-bit Wine"
-    ctest --preset mingw-i686 || failed "mingw-i686 tests under 32-bit Wine"
-else
-    "$run32" --stop
-    say "mingw-i686: suites NOT run: this host cannot execute 32-bit programs (32-bit" \
-        "emulation disabled, or no wine32:i386): $(printf '%s\n' "$probe" | grep . | tail -n 1)"
-fi
+# Natively where this host executes 32-bit programs, else emulated; the script says which, and
+# why when neither is possible (which fails the command too).
+step mingw-i686-test "its suites under 32-bit Wine"
+bash scripts/wine-suites.sh mingw-i686 || failed "mingw-i686 tests under 32-bit Wine"
 
 step fuzz "build the fuzz targets (clang, libFuzzer, ASan, UBSan)"
 cmake --preset fuzz > /dev/null
