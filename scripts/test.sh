@@ -3,7 +3,8 @@
 # release build once, briefly; then runs the Windows suites under Wine (scripts/wine-suites.sh):
 # mingw-x64 under wine64, mingw-i686 under 32-bit Wine, emulated where the host has no 32-bit
 # user mode.
-# Last, each target of the fuzz build runs briefly from its seed corpus (scripts/fuzz.sh).
+# Last, each fuzz target, built by the asan preset (clang, libFuzzer), runs briefly from its seed
+# corpus (scripts/fuzz.sh).
 # Run from anywhere; installs what it needs (as root).
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -104,10 +105,7 @@ cmake --build --preset mingw-i686
 step mingw-i686-test "its suites under 32-bit Wine"
 bash scripts/wine-suites.sh mingw-i686 || failed "mingw-i686 tests under 32-bit Wine"
 
-step fuzz "build the fuzz targets (clang, libFuzzer, ASan, UBSan)"
-cmake --preset fuzz > /dev/null
-cmake --build --preset fuzz
-step fuzz-run "20 s of each target from its corpus"
-bash scripts/fuzz.sh 20 || failed "fuzz targets (reproducers in build/fuzz/artifacts)"
+step fuzz "20 s of each fuzz target of the asan build from its corpus"
+bash scripts/fuzz.sh 20 || failed "fuzz targets (reproducers in build/asan/artifacts)"
 
 exit $status
