@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
-# The test command: builds every preset; tests dev, asan and tsan; runs each benchmark of the
-# release build once, briefly; then runs the Windows suites under Wine (scripts/wine-suites.sh):
-# mingw-x64 under wine64, mingw-i686 under 32-bit Wine, emulated where the host has no 32-bit
-# user mode.
+# The test command: builds every preset, most beside the suites of the one before; tests dev,
+# asan and tsan; runs each benchmark of the release build once, briefly; then runs the Windows
+# suites under Wine (scripts/wine-suites.sh): mingw-x64 under wine64, mingw-i686 under 32-bit
+# Wine, emulated where the host has no 32-bit user mode.
 # Last, each fuzz target, built by the asan preset (clang, libFuzzer), runs briefly from its seed
 # corpus (scripts/fuzz.sh).
 # Run from anywhere; installs what it needs (as root).
@@ -62,21 +62,81 @@ failed() {
     status=1
 }
 
-for preset in dev asan tsan; do
-    step "$preset" "configure and build"
-    cmake --preset "$preset" > /dev/null
-    cmake --build --preset "$preset"
-    step "${preset}-test" "suites"
-    # Sanitizer runs report the first fault and stop.
-    ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 TSAN_OPTIONS=second_deadlock_stack=1 \
-        ctest --preset "$preset" || failed "${preset} tests"
-    # The web CDU's click-to-drawn latency, measured by its browser test.
-    cat build/"$preset"/tests/cdu/web/browser_*/latency.txt 2>/dev/null || true
-done
+# The suites mostly wait (on sockets, child programs, Wine), leaving the cores to a build: the
+# next preset builds beside them, its output in build/PRESET.build.log, shown when it fails.
+background=
+background_pid=
+build_beside() {
+    background=$1
+    mkdir -p build
+    say "${background}: configure and build, beside what runs now (build/${background}.build.log)"
+    (
+        begun=$(date +%s)
+        if cmake --preset "$background" > "build/${background}.build.log" 2>&1 &&
+            cmake --build --preset "$background" >> "build/${background}.build.log" 2>&1; then
+            rc=0
+        else
+            rc=$?
+        fi
+        times > "build/${background}.build.times"
+        echo "$rc $begun $(date +%s)" > "build/${background}.build.status"
+        exit "$rc"
+    ) &
+    background_pid=$!
+}
+# Waits for the build beside; it counts as a step of its own. A failed build stops the command,
+# as one in the foreground would.
+wait_build() {
+    local rc=0 begun ended cpu_build
+    # The step in the foreground ends first: the build's CPU time is its own.
+    end_step
+    wait "$background_pid" || rc=$?
+    read -r rc begun ended < "build/${background}.build.status" || true
+    cpu_build=$(awk 'NR == 2 { t = 0; for (i = 1; i <= 2; i++) { split($i, p, /[ms]/); t += p[1] * 60 + p[2] }
+                              printf "%d", t }' "build/${background}.build.times")
+    steps+=("$(printf '%-12s %6d s  %6d s  (beside)' "$background" $((ended - begun)) "$cpu_build")")
+    if [ "$rc" -ne 0 ]; then
+        cat "build/${background}.build.log"
+        say "FAILED: ${background} build"
+        exit "$rc"
+    fi
+    say "${background}: built in $((ended - begun)) s"
+    background=
+}
 
-step release "build, and one short run of each benchmark (a broken one fails here)"
-cmake --preset release > /dev/null
-cmake --build --preset release
+sanitizer_options() {
+    # Sanitizer runs report the first fault and stop.
+    ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
+        TSAN_OPTIONS=second_deadlock_stack=1 "$@"
+}
+linux_suites() {
+    sanitizer_options ctest --preset "$1" || failed "$1 tests"
+    # The web CDU's click-to-drawn latency, measured by its browser test.
+    cat build/"$1"/tests/cdu/web/browser_*/latency.txt 2>/dev/null || true
+}
+
+step dev "configure and build"
+cmake --preset dev > /dev/null
+cmake --build --preset dev
+
+# asan is Debian's clang: its suites, and the fuzz targets run last.
+build_beside asan
+step dev-test "suites"
+linux_suites dev
+wait_build
+
+build_beside tsan
+step asan-test "suites"
+linux_suites asan
+wait_build
+
+build_beside release
+step tsan-test "suites"
+linux_suites tsan
+wait_build
+
+# Alone: a benchmark beside a build would only measure the build.
+step release-bench "one short run of each benchmark (a broken one fails here)"
 benchmarks=0
 while IFS= read -r program; do
     [ -n "$program" ] || continue
@@ -90,16 +150,16 @@ done < build/release/benchmarks.txt
 step mingw-x64 "cross build"
 cmake --preset mingw-x64 > /dev/null
 cmake --build --preset mingw-x64
+
+build_beside mingw-i686
 step mingw-x64-test "its suites as Windows programs under Wine"
 bash scripts/wine-suites.sh mingw-x64 || failed "mingw-x64 tests under Wine"
 # The same latency with tavisk-cdu.exe and the gauge DLL under Wine.
 for latency in build/mingw-x64/tests/cdu/web/browser_wine_*/latency.txt; do
     if [ -f "$latency" ]; then echo "under Wine: $(cat "$latency")"; fi
 done
+wait_build
 
-step mingw-i686 "cross build of the real target"
-cmake --preset mingw-i686 > /dev/null
-cmake --build --preset mingw-i686
 # Natively where this host executes 32-bit programs, else emulated; the script says which, and
 # why when neither is possible (which fails the command too).
 step mingw-i686-test "its suites under 32-bit Wine"
