@@ -12,7 +12,7 @@ packages=(
     libboost1.81-dev
     chromium chromium-driver python3-selenium fonts-dejavu-core
     clang clang-14 libclang-rt-14-dev
-    ccache
+    ccache iproute2
 )
 
 # The 32-bit Wine, for the suites of the 32-bit Windows build, needs the i386 architecture.
