@@ -46,19 +46,14 @@ case "${1:-}" in
     "$server" -k >/dev/null 2>&1
     rm -rf "$prefix" "$HOME"
     mkdir -p "$prefix" "$HOME" || exit 1
-    # A server that stays until --stop, started apart from any output a caller waits on: the
-    # services it keeps would hold a pipe open.
-    if ! "$server" -p </dev/null >"$prefix.server.log" 2>&1; then
-        echo "wine-run: wineserver did not start for $prefix:" >&2
-        cat "$prefix.server.log" >&2
-        exit 1
-    fi
+    # The prefix is made whole before the first program: wineboot returns while what it
+    # started still writes the prefix, so its server is waited out.
     if ! "$loader" wineboot --init </dev/null >"$prefix.boot.log" 2>&1; then
         echo "wine-run: wineboot failed in $prefix:" >&2
         cat "$prefix.boot.log" >&2
-        "$server" -k >/dev/null 2>&1
         exit 1
     fi
+    "$server" -w
     # Wine links the user's folders (Documents, Desktop ...) to $HOME; tests write into them,
     # so they become real folders inside the prefix.
     for link in "$prefix"/drive_c/users/*/*; do
@@ -66,6 +61,15 @@ case "${1:-}" in
             rm -f "$link" && mkdir "$link" || exit 1
         fi
     done
+    # Then a server that stays until --stop, with the prefix's services, started apart from any
+    # output a caller waits on: the services would hold a pipe open.
+    if ! "$server" -p </dev/null >"$prefix.server.log" 2>&1 ||
+        ! "$loader" wineboot </dev/null >>"$prefix.boot.log" 2>&1; then
+        echo "wine-run: the wineserver or the services of $prefix did not start:" >&2
+        cat "$prefix.server.log" "$prefix.boot.log" >&2
+        "$server" -k >/dev/null 2>&1
+        exit 1
+    fi
     exit 0
     ;;
 --stop)
