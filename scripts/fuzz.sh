@@ -1,13 +1,14 @@
 #!/usr/bin/env bash
-# Runs each target of the fuzz build for SECONDS (20 unless given) from its corpus: the seeds of
-# tests/fuzz/corpus/<target>, copied into build/fuzz/corpus/<target>, where what a run finds is
-# kept for the next. A crash, a leak or an input slower than 10 s fails the run and leaves its
-# reproducer in build/fuzz/artifacts/<target>/ (replay: the target with that file as argument).
-# Build first: cmake --preset fuzz && cmake --build --preset fuzz
+# Runs each fuzz target of the asan build (clang, libFuzzer, ASan, UBSan) for SECONDS (20 unless
+# given) from its corpus: the seeds of tests/fuzz/corpus/<target>, copied into
+# build/asan/corpus/<target>, where what a run finds is kept for the next. A crash, a leak or an
+# input slower than 10 s fails the run and leaves its reproducer in build/asan/artifacts/<target>/
+# (replay: the target with that file as argument).
+# Build first: cmake --preset asan && cmake --build --preset fuzz (the targets alone)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:-20}
-build=build/fuzz
+build=build/asan
 status=0
 targets=0
 while IFS= read -r program; do

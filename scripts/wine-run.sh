@@ -1,6 +1,9 @@
 #!/bin/sh
 # Runs a Windows program of a cross build under Wine, in the build tree's own prefix, without a
-# display. CTest uses it as the cross-compiling emulator; --start and --stop frame a test run.
+# display. CTest uses it as the cross-compiling emulator; --start and --stop frame a test run:
+# --start makes a fresh prefix and leaves its wineserver and services running for the whole run
+# (a server and services started for every program cost seconds each, minutes under emulation),
+# --stop ends them.
 # Usage: wine-run.sh LOADER WINEARCH PREFIX PROGRAM [ARGUMENTS...]
 #        wine-run.sh LOADER WINEARCH PREFIX --start | --stop
 set -u
@@ -28,8 +31,16 @@ fi
 # links to: the prefix has a home of its own, the real one stays out of reach.
 export HOME="$prefix-home"
 
-server=$(dirname "$loader")/wineserver
-[ -x "$server" ] || server=wineserver
+# The server itself, not Debian's wrapper beside the loader: the wrapper asks for no persistence.
+dir=$(dirname "$loader")
+server=
+for candidate in "$dir/wineserver64" "$dir/wineserver32" "$dir/wineserver"; do
+    if [ -x "$candidate" ]; then
+        server=$candidate
+        break
+    fi
+done
+[ -n "$server" ] || server=wineserver
 
 if ! [ -x "$loader" ] && ! command -v "$loader" >/dev/null 2>&1; then
     echo "wine-run: no Wine loader '$loader' (install wine, or wine32:i386 for 32-bit programs)" >&2
@@ -42,7 +53,9 @@ case "${1:-}" in
     "$server" -k >/dev/null 2>&1
     rm -rf "$prefix" "$HOME"
     mkdir -p "$prefix" "$HOME" || exit 1
-    if ! "$loader" wineboot --init >"$prefix.boot.log" 2>&1; then
+    # The prefix is made whole before the first program: wineboot returns while what it
+    # started still writes the prefix, so its server is waited out.
+    if ! "$loader" wineboot --init </dev/null >"$prefix.boot.log" 2>&1; then
         echo "wine-run: wineboot failed in $prefix:" >&2
         cat "$prefix.boot.log" >&2
         exit 1
@@ -55,6 +68,15 @@ case "${1:-}" in
             rm -f "$link" && mkdir "$link" || exit 1
         fi
     done
+    # Then a server that stays until --stop, with the prefix's services, started apart from any
+    # output a caller waits on: the services would hold a pipe open.
+    if ! "$server" -p </dev/null >"$prefix.server.log" 2>&1 ||
+        ! "$loader" wineboot </dev/null >>"$prefix.boot.log" 2>&1; then
+        echo "wine-run: the wineserver or the services of $prefix did not start:" >&2
+        cat "$prefix.server.log" "$prefix.boot.log" >&2
+        "$server" -k >/dev/null 2>&1
+        exit 1
+    fi
     exit 0
     ;;
 --stop)

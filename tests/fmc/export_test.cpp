@@ -202,31 +202,10 @@ TEST_F(Export, ScratchpadNamesTheFile) {
 
 TEST_F(Export, ScratchpadNamesThatLeaveTheFolderOrAreInvalidFail) {
     setPlan(look, kEgllLfpg);
-    const char* invalid[] = {"../ESCAPE",
-                             "..",
-                             "A/B",
-                             "A\\B",
-                             "C:X",
-                             "A..B",
-                             "WHAT?",
-                             "STAR*",
-                             "A<B",
-                             "A>B",
-                             "A|B",
-                             "Q\"T",
-                             "TRAIL.",
-                             "TRAIL ",
-                             "CON",
-                             "con",
-                             "NUL.X",
-                             "COM1",
-                             "LPT9",
-                             "AUX  ",
-                             "PRN",
-                             "COM0",
-                             "A\x01"
-                             "B",
-                             "TAB\tX"};
+    const char* invalid[] = {"../ESCAPE", "..",     "A/B", "A\\B", "C:X",    "A..B",
+                             "WHAT?",     "STAR*",  "A<B", "A>B",  "A|B",    "Q\"T",
+                             "TRAIL.",    "TRAIL ", "CON", "con",  "NUL.X",  "COM1",
+                             "LPT9",      "AUX  ",  "PRN", "COM0", "A\001B", "TAB\tX"};
     for (const char* name : invalid) {
         EXPECT_FALSE(nav::isValidPlanFileName(name)) << name;
         look.scratchpad[0] = '\0';

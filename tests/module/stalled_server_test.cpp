@@ -184,12 +184,19 @@ TEST_F(StalledServer, StopsReadingForTwoSecondsWhileKeysArrive) {
     FrameCount frames = runFrames(2s);
     keys.finish();
     EXPECT_GE(frames.run, frames.due * 95 / 100) << "the simulator's clock fell behind";
+    // The last keys may still be on their way to the gauge's receive thread (slow under
+    // emulation): the page to compare with is the one after the last key, "Z".
+    auto end = Clock::now() + 30s;
+    while (scratchpad() != "Z" && Clock::now() < end) {
+        frame();
+        std::this_thread::sleep_for(kFramePeriod);
+    }
+    ASSERT_EQ(scratchpad(), "Z");
 
     ASSERT_TRUE(readUntilCurrent());
     expectWholeMessages();
     // The buffers filled: pages waiting behind a started one were replaced by newer ones.
     EXPECT_LT(static_cast<int>(messages.size()), keys.sent.load());
-    EXPECT_EQ(scratchpad(), "Z");
 }
 
 TEST_F(StalledServer, NeverReadsWhileKeysArriveAtAThousandASecond) {

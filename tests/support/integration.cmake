@@ -19,6 +19,7 @@ endif()
 # add_integration_test(NAME SCRIPT MODE TIMEOUT): SCRIPT run with the host, the CDU stand-in, the
 # library, MODE and a work folder of the test's own in the build tree.
 function(add_integration_test name script mode timeout)
+    tavisk_timeout(timeout ${timeout})
     add_test(NAME ${name}
              COMMAND sh ${CMAKE_CURRENT_SOURCE_DIR}/${script} $<TARGET_FILE:tavisk-sim>
                      ${integration_cdu} $<TARGET_FILE:TaviskMobile> ${mode}

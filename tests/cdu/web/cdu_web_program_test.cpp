@@ -27,6 +27,15 @@
 #include "tests/cdu/web/http_client.h"
 #include "tests/support/system.h"
 
+// A sanitizer build: gcc says so with __SANITIZE_*__, clang through __has_feature.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define CDU_TEST_SANITIZED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+#define CDU_TEST_SANITIZED 1
+#endif
+#endif
+
 namespace {
 
 using cdutest::airbusPage;
@@ -149,7 +158,7 @@ TEST(CduWebProgram, MemoryStaysFlatUnderHostileClients) {
         ASSERT_TRUE(servedAgain());
     }
     long long after = cdu.residentBytes();
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#ifdef CDU_TEST_SANITIZED
     // A sanitizer keeps freed memory in quarantine and adds its shadow: the resident size says
     // nothing of the program's own there. The plain builds hold the bound.
     std::printf("resident memory under a sanitizer, not compared: %lld -> %lld\n", before, after);
