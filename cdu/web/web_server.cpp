@@ -42,9 +42,10 @@ constexpr std::size_t kMaxKeyBody = 64;
 constexpr std::uint32_t kMaxHeaderBytes = 16 * 1024;
 constexpr std::size_t kMaxHeaderLines = 100;
 // After an error answer, what the client still sends is read and dropped for a while: a close
-// with unread bytes would reset the connection and lose the answer.
+// with unread bytes would reset the connection and lose the answer. A slow client (one on a
+// loaded or emulated machine) may take seconds to notice the answer and stop sending.
 constexpr std::size_t kMaxLingerBytes = 1024 * 1024;
-constexpr auto kLinger = std::chrono::seconds(1);
+constexpr auto kLinger = std::chrono::seconds(5);
 // Connections past the cap that get the same lingering close; any more are just closed.
 constexpr std::size_t kMaxRefusals = 64;
 // A comment on an idle stream: a browser that went away is noticed and its place freed.
