@@ -1,5 +1,8 @@
 #include "platform/browser.h"
 
+// shellapi.h needs the declarations of windows.h first.
+#include <windows.h>
+
 #include <shellapi.h>
 
 #include "platform/win32/wide.h"
