@@ -279,6 +279,12 @@ struct NetworkProgram {
         : net(net), cdu(arguments(std::move(more)), CduProgram::Input::Empty) {
         connected = cdu.connect() && cdu.send(airbusPage("MENU") + '\0');
         web = cdu.portAfter("web CDU on http://127.0.0.1:", '/');
+        if (connected && web > 0) {
+            // The page is read on the program's own thread: until this computer's stream shows
+            // it, the look is unknown and a key would find no gauge.
+            EventStream here(web);
+            connected = here.waitFor("\"text\":\"MENU\"") != std::string::npos;
+        }
     }
     static std::vector<std::string> arguments(std::vector<std::string> more) {
         std::vector<std::string> out = {"--once", "--exit-after", "300", "--web", "0.0.0.0:3002"};
