@@ -97,4 +97,11 @@ configure_scale "$emulated_scale"
 echo "wine-suites: the 32-bit suites run emulated: 32-bit Wine ($probe) under" \
     "$(qemu-i386 --version | head -n 1), in a namespace of their own (this host does not" \
     "execute 32-bit programs; time limits x$emulated_scale)"
-"${namespace[@]}" bash "$self" --inside "$preset" ctest "$@"
+status=0
+"${namespace[@]}" bash "$self" --inside "$preset" ctest "$@" || status=$?
+if [ "$status" -ne 0 ]; then
+    echo "wine-suites: emulated, a page fault in 32-bit Windows code reaches the program as an" \
+        "illegal instruction (c000001d), not as an access violation (c0000005): read a crash" \
+        "report of these suites with that in mind" >&2
+fi
+exit "$status"
