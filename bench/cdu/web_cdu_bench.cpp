@@ -22,6 +22,7 @@
 #include "bench/support/latencies.h"
 #include "cdu/web/web_server.h"
 #include "platform/net.h"
+#include "tests/support/build_paths.h"
 
 extern char** environ;
 
@@ -183,10 +184,10 @@ void BM_ProgramMemoryWithThirtyTwoStreams(benchmark::State& state) {
     posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
     posix_spawn_file_actions_addopen(&actions, 2, errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
                                      0600);
-    const char* argv[] = {TAVISK_CDU_PATH, "--port", "0",    "--web", "0",
-                          "--exit-after",  "600",    nullptr};
+    const char* argv[] = {buildpaths::cduProgram, "--port", "0",    "--web", "0",
+                          "--exit-after",         "600",    nullptr};
     pid_t pid = -1;
-    int spawned = posix_spawn(&pid, TAVISK_CDU_PATH, &actions, nullptr,
+    int spawned = posix_spawn(&pid, buildpaths::cduProgram, &actions, nullptr,
                               const_cast<char* const*>(argv), environ);
     posix_spawn_file_actions_destroy(&actions);
     if (spawned != 0) {

@@ -16,6 +16,7 @@
 #include "sim/panel.h"
 #include "sim/simulator.h"
 #include "tests/module/loopback_server.h"
+#include "tests/support/build_paths.h"
 #include "tests/support/page_field.h"
 
 namespace {
@@ -31,7 +32,7 @@ class LoadedGauge {
   public:
     LoadedGauge() {
         char error[512] = "";
-        library = platform::openLibrary(TAVISK_GAUGE_LIBRARY, error, sizeof error);
+        library = platform::openLibrary(buildpaths::gaugeLibrary, error, sizeof error);
         if (library == nullptr) {
             problem = "cannot load the gauge library";
             return;

@@ -11,13 +11,14 @@
 #include "gauge/log.h"
 #include "sim/gps/gps_stand_in.h"
 #include "sim/simulator.h"
+#include "tests/support/build_paths.h"
 
 namespace {
 
 // The stand-in simulator with a plan of n waypoints (an airport at each end, user points between).
 struct Stand {
     explicit Stand(int n) {
-        auto model = std::make_unique<sim::GpsStandIn>(std::string(TAVISK_SIM_DATA));
+        auto model = std::make_unique<sim::GpsStandIn>(buildpaths::inSource("sim/data"));
         gps = model.get();
         simulator = std::make_unique<sim::Simulator>(std::move(model));
         simulator->install();

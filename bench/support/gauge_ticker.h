@@ -22,6 +22,7 @@
 #include "sim/simulator.h"
 #include "tests/module/loopback_server.h"
 #include "tests/support/allocation_hook.h"
+#include "tests/support/build_paths.h"
 
 namespace benchsupport {
 
@@ -35,7 +36,7 @@ class GaugeTicker {
         : header(look == module::Look::Airbus ? module::airbusGaugeHeader
                                               : module::boeingGaugeHeader),
           server(receiveBuffer) {
-        auto model = std::make_unique<sim::GpsStandIn>(std::string(TAVISK_SIM_DATA));
+        auto model = std::make_unique<sim::GpsStandIn>(buildpaths::inSource("sim/data"));
         gps = model.get();
         simulator = std::make_unique<sim::Simulator>(std::move(model));
         simulator->install();

@@ -4,20 +4,19 @@
 #include <cctype>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 
 #include "sim/gps/sphere.h"
 #include "textutil/bounded.h"
 
-#ifndef TAVISK_SIM_DATA_DIR
-#define TAVISK_SIM_DATA_DIR ""
-#endif
-#ifndef TAVISK_SIM_DATA_COPY_DIR
-#define TAVISK_SIM_DATA_COPY_DIR ""
-#endif
-
 namespace sim {
+
+// Where this build's navigation data is, in the source tree and beside the programs (a source
+// CMake writes, so that this file compiles the same in every clone).
+extern const char* const kSimDataSource;
+extern const char* const kSimDataCopy;
 
 namespace {
 
@@ -97,12 +96,12 @@ std::string GpsStandIn::defaultDataFolder() {
         return env;
     }
     std::error_code ec;
-    for (const char* dir : {TAVISK_SIM_DATA_DIR, TAVISK_SIM_DATA_COPY_DIR}) {
+    for (const char* dir : {kSimDataSource, kSimDataCopy}) {
         if (dir[0] != '\0' && std::filesystem::is_directory(dir, ec)) {
             return dir;
         }
     }
-    return TAVISK_SIM_DATA_DIR;
+    return kSimDataSource;
 }
 
 GpsStandIn::GpsStandIn(const std::string& dataFolder) {

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "tests/airbus/airbus_fixture.h"
+#include "tests/support/build_paths.h"
 
 namespace airbustest {
 namespace {
@@ -212,7 +213,7 @@ TEST_F(StandInPages, NewRouteFromInitTakesItsOwnCruiseLevel) {
         const char* shown;
     } cases[] = {{0.0, 16000, "FL160"}, {7315.2, 24000, "FL240"}};
     for (const auto& c : cases) {
-        start(std::make_unique<sim::GpsStandIn>(std::string(NAV_SIM_DATA)));
+        start(std::make_unique<sim::GpsStandIn>(buildpaths::inSource("sim/data")));
         builtInPlan();
         look->functionKey(fmc::FunctionKey::Init);
         type("350");

@@ -22,6 +22,7 @@
 #include "gauge/simulator.h"
 #include "sim/gps/gps_stand_in.h"
 #include "tests/fmc/world_fixture.h"
+#include "tests/support/build_paths.h"
 #include "tests/support/stand_in.h"
 #include "textutil/bounded.h"
 
@@ -145,7 +146,7 @@ class BoeingPages : public ::testing::Test {
 class BoeingFlight : public ::testing::Test {
   protected:
     void SetUp() override {
-        auto model = std::make_unique<sim::GpsStandIn>(std::string(NAV_SIM_DATA));
+        auto model = std::make_unique<sim::GpsStandIn>(buildpaths::inSource("sim/data"));
         gps = model.get();
         ASSERT_EQ(gps->databaseError(), "");
         installed = std::make_unique<fmctest::Installed>(std::move(model));

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/net.h"
+#include "tests/support/build_paths.h"
 #include "tests/support/system.h"
 
 namespace cdutest {
@@ -51,7 +52,7 @@ class CduProgram {
 
     CduProgram(std::vector<std::string> arguments, Input input, const std::string& text = "")
         : errors(freshFile()),
-          program(TAVISK_CDU_PATH, withPort(std::move(arguments)), errors, input, text) {
+          program(buildpaths::cduProgram, withPort(std::move(arguments)), errors, input, text) {
         int error = 0;
         netStarted = platform::netStartup(error);
     }

@@ -22,6 +22,7 @@
 #include "sim/panel.h"
 #include "sim/simulator.h"
 #include "tests/module/loopback_server.h"
+#include "tests/support/build_paths.h"
 #include "tests/support/page_field.h"
 #include "tests/support/system.h"
 
@@ -40,7 +41,7 @@ constexpr double kFeetPerMetre = 3.2808;
 // new.
 std::string libraryCopy() {
     static int loads = 0;
-    fs::path source = fs::u8path(TAVISK_GAUGE_LIBRARY);
+    fs::path source = fs::u8path(buildpaths::gaugeLibrary);
     fs::path folder = fs::u8path(::testing::TempDir()) / "cruise_wire_gauges";
     fs::create_directories(folder);
     fs::path copy =
@@ -212,7 +213,8 @@ class CruiseOverTheWire : public ::testing::Test {
     void changeInPlanner(WireRun& run, Then then) {
         if (then == Then::NewRoutePlanner) {
             std::string error;
-            ASSERT_TRUE(run.gps->loadPlan(PLANNER_ROUTE, error)) << error;
+            ASSERT_TRUE(run.gps->loadPlan(buildpaths::inSource("tests/sim/pdx_sea.pln"), error))
+                << error;
         } else {
             run.gps->setCruisingAltitude(24000.0 / kFeetPerMetre);
         }

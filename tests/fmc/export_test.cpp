@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "tests/fmc/world_fixture.h"
+#include "tests/support/build_paths.h"
 #include "textutil/bounded.h"
 
 namespace fs = std::filesystem;
@@ -115,7 +116,8 @@ TEST_F(Export, WritesTheExpectedDocumentUnderTheDefaultName) {
     ASSERT_TRUE(fs::exists(written));
     std::string text = readFile(written);
     std::vector<std::string> actual = lines(text);
-    std::vector<std::string> expected = lines(readFile(fs::path(NAV_TEST_DATA) / "egll_lfpg.pln"));
+    std::vector<std::string> expected =
+        lines(readFile(fs::path(buildpaths::inSource("tests/fmc/data/egll_lfpg.pln"))));
     ASSERT_FALSE(expected.empty());
     for (size_t i = 0; i < expected.size() && i < actual.size(); ++i) {
         EXPECT_EQ(actual[i], expected[i]) << "line " << i + 1;

@@ -9,6 +9,7 @@
 #include "gauge/log.h"
 #include "nav/runway_vars.h"
 #include "tests/fmc/world_fixture.h"
+#include "tests/support/build_paths.h"
 #include "tests/support/log_capture.h"
 #include "textutil/bounded.h"
 
@@ -203,7 +204,7 @@ TEST_F(PlanSync, APlanNotStartingAtAnAirportGetsItsArrivalAtOnce) {
         waypoint(*gps, "VK1    SEA"), waypoint(*gps, "WK1    MALAY"),
         sim::GpsStandIn::userWaypoint("T/P", 47.40, -122.35)};
     for (const sim::GpsPlanWaypoint& first : firsts) {
-        start(std::make_unique<sim::GpsStandIn>(std::string(NAV_SIM_DATA)));
+        start(std::make_unique<sim::GpsStandIn>(buildpaths::inSource("sim/data")));
         FmcLog log;
         gps->setPlan({first, waypoint(*gps, "VK1    OLM"), waypoint(*gps, "A      KPDX")}, 1);
         // 3 s: well within a request's time-out.
@@ -258,7 +259,7 @@ TEST_F(PlanSync, ACheckDisplacedByALookupIsAskedAgain) {
                  {fmc::kToAirportDetails, "airport", "KSEA"},
                  {fmc::kToAirportDetails, "NDB", "BF"}};
     for (const auto& c : cases) {
-        start(std::make_unique<sim::GpsStandIn>(std::string(NAV_SIM_DATA)));
+        start(std::make_unique<sim::GpsStandIn>(buildpaths::inSource("sim/data")));
         setPlan({"A      KSEA", "VK1    SEA", "A      KPDX"});
         gps->setDescription("TAVISK - KSEA/16L, KPDX/10R");
         ASSERT_TRUE(tickUntil([&] { return look->activity == c.check; }));
@@ -310,7 +311,7 @@ TEST_F(PlanSync, RunwayTokensOfTheDescription) {
         {"", "", ""},
     };
     for (const Case& c : cases) {
-        start(std::make_unique<sim::GpsStandIn>(std::string(NAV_SIM_DATA)));
+        start(std::make_unique<sim::GpsStandIn>(buildpaths::inSource("sim/data")));
         setPlan({"A      KSEA", "A      KPDX"});
         gps->setDescription(c.description);
         ASSERT_TRUE(tickUntil([&] { return look->arrivalIdent[0] != '\0'; }));

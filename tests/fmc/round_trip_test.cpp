@@ -9,6 +9,7 @@
 
 #include "nav/runway_vars.h"
 #include "tests/fmc/world_fixture.h"
+#include "tests/support/build_paths.h"
 #include "textutil/bounded.h"
 
 namespace fs = std::filesystem;
@@ -55,7 +56,7 @@ TEST_F(RoundTrip, AnExportedPlanLoadsBackWithItsRunways) {
     ASSERT_TRUE(fs::exists(file));
 
     // A fresh module and GPS with an empty plan load the file.
-    start(std::make_unique<sim::GpsStandIn>(std::string(NAV_SIM_DATA)));
+    start(std::make_unique<sim::GpsStandIn>(buildpaths::inSource("sim/data")));
     ASSERT_EQ(gps->planSize(), 0u);
     std::string error;
     ASSERT_TRUE(gps->loadPlan(file.string(), error)) << error;

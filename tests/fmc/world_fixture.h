@@ -8,6 +8,7 @@
 
 #include "fmc/fmc.h"
 #include "sim/simulator.h"
+#include "tests/support/build_paths.h"
 #include "textutil/bounded.h"
 
 namespace fmctest {
@@ -168,7 +169,9 @@ class TemporaryDocuments {
 template <class Look>
 class WorldOf : public ::testing::Test {
   protected:
-    void SetUp() override { start(std::make_unique<sim::GpsStandIn>(std::string(NAV_SIM_DATA))); }
+    void SetUp() override {
+        start(std::make_unique<sim::GpsStandIn>(buildpaths::inSource("sim/data")));
+    }
     void TearDown() override {
         look.reset();
         installed.reset();

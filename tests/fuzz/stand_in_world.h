@@ -11,6 +11,7 @@
 #include "gauge/log.h"
 #include "sim/gps/gps_stand_in.h"
 #include "sim/simulator.h"
+#include "tests/support/build_paths.h"
 
 namespace fuzzsupport {
 
@@ -26,7 +27,7 @@ struct StandInWorld {
         setenv("XDG_DOCUMENTS_DIR", documents.c_str(), 1);
         // Every log line is still formatted; none is printed.
         gauge::setLogSink([](const char*) {});
-        auto model = std::make_unique<sim::GpsStandIn>(std::string(FUZZ_SIM_DATA));
+        auto model = std::make_unique<sim::GpsStandIn>(buildpaths::inSource("sim/data"));
         gps = model.get();
         if (!gps->databaseError().empty()) {
             std::abort();

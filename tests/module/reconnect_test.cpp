@@ -16,6 +16,7 @@
 #include "sim/panel.h"
 #include "sim/simulator.h"
 #include "tests/module/loopback_server.h"
+#include "tests/support/build_paths.h"
 #include "tests/support/process_resources.h"
 #include "tests/support/system.h"
 
@@ -33,7 +34,7 @@ const char* const kSettingsKey = "SOFTWARE\\Orrimel\\TaviskMobile\\1.0";
 // its settings at its first tick, whatever an earlier load left behind in this process.
 std::string libraryCopy() {
     static int loads = 0;
-    fs::path source = fs::u8path(TAVISK_GAUGE_LIBRARY);
+    fs::path source = fs::u8path(buildpaths::gaugeLibrary);
     fs::path folder = fs::u8path(::testing::TempDir()) / "reconnect_gauges";
     fs::create_directories(folder);
     fs::path copy =

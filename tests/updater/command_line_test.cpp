@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "tavisk_version.h"
+#include "tests/support/build_paths.h"
 #include "tests/support/system.h"
 #include "tests/updater/fixture_tree.h"
 #include "tests/updater/user_folders.h"
@@ -25,7 +26,7 @@ struct Outcome {
 Outcome run(const std::vector<std::string>& args) {
     static int runs = 0;
     std::string errors = ::testing::TempDir() + "updater_stderr_" + std::to_string(++runs) + ".txt";
-    testsupport::ChildProcess program(TAVISK_UPDATER_PROGRAM, args, errors);
+    testsupport::ChildProcess program(buildpaths::updaterProgram, args, errors);
     Outcome r{-1, testsupport::withLineFeeds(program.finish()), {}};
     r.status = program.status();
     r.err = testsupport::withLineFeeds(readAll(errors));

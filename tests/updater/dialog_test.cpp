@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/build_paths.h"
 #include "tests/updater/fixture_tree.h"
 #include "tests/updater/user_folders.h"
 #include "updater/dialog_template.h"
@@ -221,7 +222,7 @@ TEST(DialogApp, RunsTheDialogModally) {
 
 // The resource script and the table the other toolkits lay out from hold the same dialog.
 TEST(DialogTemplate, ResourceScriptMatchesTheTable) {
-    std::ifstream in(TAVISK_SOURCE_DIR "/updater/win32/panel_updater.rc");
+    std::ifstream in(buildpaths::inSource("updater/win32/panel_updater.rc"));
     ASSERT_TRUE(in) << "resource script not found";
     std::stringstream text;
     text << in.rdbuf();

@@ -4,6 +4,7 @@
 
 #include "sim/gps/gps_stand_in.h"
 #include "tests/support/allocation_hook.h"
+#include "tests/support/build_paths.h"
 
 namespace {
 
@@ -11,7 +12,7 @@ using testsupport::allocations;
 using testsupport::counting;
 
 TEST(GpsAllocation, SteadyPathAllocatesNothing) {
-    sim::GpsStandIn gps(TAVISK_SIM_DATA_FOLDER);
+    sim::GpsStandIn gps(buildpaths::inSource("sim/data"));
     ASSERT_EQ(gps.databaseError(), "");
     gps.setAnswerDelay(1);
     // Answered requests of every kind and a search, so the reads have something to return.

@@ -5,6 +5,7 @@
 
 #include "gps_fixture.h"
 #include "sim/gps/nav_database.h"
+#include "tests/support/build_paths.h"
 
 namespace gpstest {
 namespace {
@@ -33,7 +34,7 @@ TEST(NavData, KeysFollowTheModuleForm) {
 TEST(NavData, ShippedFilesHoldTheRegionAndTheHardCases) {
     sim::NavDatabase db;
     std::string error;
-    ASSERT_TRUE(db.loadFolder(TAVISK_SIM_DATA_FOLDER, error)) << error;
+    ASSERT_TRUE(db.loadFolder(buildpaths::inSource("sim/data"), error)) << error;
     for (const char* key :
          {"A      KSEA", "A      KBFI", "A      KPAE", "A      KPDX", "A      KOLM", "A      EGLL",
           "A      LFPG", "VK1    SEA", "VK1    PAE", "VK1    BTG", "VK1    OLM", "VK1    UBG",
@@ -69,7 +70,7 @@ TEST(NavData, ShippedFilesHoldTheRegionAndTheHardCases) {
 TEST(NavData, MagneticVariationComesFromTheNearestAirport) {
     sim::NavDatabase db;
     std::string error;
-    ASSERT_TRUE(db.loadFolder(TAVISK_SIM_DATA_FOLDER, error)) << error;
+    ASSERT_TRUE(db.loadFolder(buildpaths::inSource("sim/data"), error)) << error;
     EXPECT_DOUBLE_EQ(db.magneticVariation(47.45, -122.31), 15.4);  // KSEA
     EXPECT_DOUBLE_EQ(db.magneticVariation(51.47, -0.46), 0.4);     // EGLL
 }

@@ -6,13 +6,14 @@
 #include <memory>
 
 #include "sim/gps/gps_stand_in.h"
+#include "tests/support/build_paths.h"
 
 namespace gpstest {
 
 class GpsTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        gps = std::make_unique<sim::GpsStandIn>(TAVISK_SIM_DATA_FOLDER);
+        gps = std::make_unique<sim::GpsStandIn>(buildpaths::inSource("sim/data"));
         ASSERT_EQ(gps->databaseError(), "");
     }
 

@@ -9,6 +9,7 @@
 #include "gps_fixture.h"
 #include "sim/gps/plan_file.h"
 #include "sim/gps/sphere.h"
+#include "tests/support/build_paths.h"
 
 namespace gpstest {
 namespace {
@@ -251,7 +252,9 @@ class LoadPlan : public GpsTest {};
 
 TEST_F(LoadPlan, AnExportedPlanReplacesTheModelsPlan) {
     std::string error;
-    ASSERT_TRUE(gps->loadPlan(TAVISK_GPS_TEST_DATA "/exported_egll_lfpg.pln", error)) << error;
+    ASSERT_TRUE(
+        gps->loadPlan(buildpaths::inSource("tests/sim/gps/data/exported_egll_lfpg.pln"), error))
+        << error;
     EXPECT_EQ(gps->text("FlightPlanDescription"), "TAVISK - EGLL/27L, LFPG/26R");
     EXPECT_EQ(gps->title(), "EGLL to LFPG");
     EXPECT_NEAR(gps->number("FlightPlanCruisingAltitude") * sim::kFeetPerMetre, 33000.0, 1e-6);

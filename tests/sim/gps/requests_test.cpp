@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "gps_fixture.h"
+#include "tests/support/build_paths.h"
 
 namespace gpstest {
 namespace {
@@ -28,7 +29,7 @@ TEST_F(Requests, IdentifierStaysEmptyForTheConfiguredUpdates) {
     for (int delay : {0, 1, 3}) {
         for (const RequestKind& k : kKinds) {
             SCOPED_TRACE(testing::Message() << k.keyProperty << " delay " << delay);
-            gps = std::make_unique<sim::GpsStandIn>(TAVISK_SIM_DATA_FOLDER);
+            gps = std::make_unique<sim::GpsStandIn>(buildpaths::inSource("sim/data"));
             gps->setAnswerDelay(delay);
             gps->setText(k.keyProperty, k.key);
             EXPECT_EQ(gps->text(k.keyProperty), k.key);
