@@ -1,13 +1,22 @@
 #!/usr/bin/env bash
-# The test command: builds every preset, most beside the suites of the one before; tests dev,
-# asan and tsan; runs each benchmark of the release build once, briefly; then runs the Windows
-# suites under Wine (scripts/wine-suites.sh): mingw-x64 under wine64, mingw-i686 under 32-bit
-# Wine, emulated where the host has no 32-bit user mode.
-# Last, each fuzz target, built by the asan preset (clang, libFuzzer), runs briefly from its seed
-# corpus (scripts/fuzz.sh).
+# The test command: builds every preset one after the other and runs each preset's suites beside
+# the builds that follow: dev, asan and tsan natively; mingw-x64 under wine64 and mingw-i686
+# under 32-bit Wine, emulated where the host has no 32-bit user mode (scripts/wine-suites.sh);
+# the setup program and zip installed and uninstalled under Wine; each fuzz target, built by the
+# asan preset (clang, libFuzzer), briefly from its seed corpus (scripts/fuzz.sh); each benchmark
+# of the release build once, briefly. Prints each step's time at the end.
 # Run from anywhere; installs what it needs (as root).
 set -euo pipefail
 cd "$(dirname "$0")/.."
+
+# A preset's suites with the sanitizers' options; then the web CDU's click-to-drawn latency,
+# measured by its browser test.
+if [ "${1:-}" = --linux-suites ]; then
+    ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
+        TSAN_OPTIONS=second_deadlock_stack=1 ctest --preset "$2" || exit 1
+    cat build/"$2"/tests/cdu/web/browser_*/latency.txt 2> /dev/null || true
+    exit 0
+fi
 started=$(date +%s)
 
 # Each step says when it starts, in seconds since the command began.
@@ -62,81 +71,116 @@ failed() {
     status=1
 }
 
-# The suites mostly wait (on sockets, child programs, Wine), leaving the cores to a build: the
-# next preset builds beside them, its output in build/PRESET.build.log, shown when it fails.
-background=
-background_pid=
-build_beside() {
-    background=$1
-    mkdir -p build
-    say "${background}: configure and build, beside what runs now (build/${background}.build.log)"
+# Builds run one after the other in the foreground, each with both cores. A preset's suites
+# mostly wait (on sockets, child programs, Wine, a browser), so each set starts beside the
+# builds that follow as soon as its own build is done, in a network namespace of its own: the
+# sets' fixed ports (the gauge's 3001) never meet. Their output goes to build/logs/NAME.log,
+# shown when a set fails. The Windows builds come early: their suites run one at a time and
+# take longest.
+mkdir -p build/logs
+rm -f build/logs/*
+if unshare --net true 2> /dev/null; then
+    isolated=1
+    beside_limit=3
+else
+    # Without the rights for a namespace, one set at a time shares this machine's ports.
+    isolated=
+    beside_limit=1
+    say "no network namespace here (not root?): one set of suites at a time"
+fi
+beside_pids=()
+beside_names=()
+
+# beside NAME COMMAND...: runs COMMAND in the background, on a network of its own.
+beside() {
+    local name=$1
+    shift
+    # Not more than the limit at once, so that a loaded machine does not time out the suites.
+    while [ "$(jobs -rp | wc -l)" -ge "$beside_limit" ]; do
+        wait -n || true
+    done
+    say "$name: beside what follows (build/logs/$name.log)"
     (
         begun=$(date +%s)
-        if cmake --preset "$background" > "build/${background}.build.log" 2>&1 &&
-            cmake --build --preset "$background" >> "build/${background}.build.log" 2>&1; then
-            rc=0
+        rc=0
+        if [ -n "$isolated" ]; then
+            unshare --net sh -c 'ip link set lo up && exec "$@"' beside "$@" \
+                > "build/logs/$name.log" 2>&1 || rc=$?
         else
-            rc=$?
+            "$@" > "build/logs/$name.log" 2>&1 || rc=$?
         fi
-        times > "build/${background}.build.times"
-        echo "$rc $begun $(date +%s)" > "build/${background}.build.status"
+        times > "build/logs/$name.times"
+        echo "$rc $begun $(date +%s)" > "build/logs/$name.status"
         exit "$rc"
     ) &
-    background_pid=$!
+    beside_pids+=($!)
+    beside_names+=("$name")
 }
-# Waits for the build beside; it counts as a step of its own. A failed build stops the command,
-# as one in the foreground would.
-wait_build() {
-    local rc=0 begun ended cpu_build
-    # The step in the foreground ends first: the build's CPU time is its own.
+
+# Waits for everything that runs beside; each counts as a step of its own, its log shown when it
+# failed.
+wait_beside() {
+    local i name rc begun ended cpu_used
     end_step
-    wait "$background_pid" || rc=$?
-    read -r rc begun ended < "build/${background}.build.status" || true
-    cpu_build=$(awk 'NR == 2 { t = 0; for (i = 1; i <= 2; i++) { split($i, p, /[ms]/); t += p[1] * 60 + p[2] }
-                              printf "%d", t }' "build/${background}.build.times")
-    steps+=("$(printf '%-12s %6d s  %6d s  (beside)' "$background" $((ended - begun)) "$cpu_build")")
-    if [ "$rc" -ne 0 ]; then
-        cat "build/${background}.build.log"
-        say "FAILED: ${background} build"
-        exit "$rc"
-    fi
-    say "${background}: built in $((ended - begun)) s"
-    background=
+    for i in "${!beside_pids[@]}"; do
+        name=${beside_names[$i]}
+        wait "${beside_pids[$i]}" || true
+        rc=1 begun=0 ended=0
+        read -r rc begun ended < "build/logs/$name.status" || true
+        cpu_used=$(awk 'NR == 2 { t = 0; for (i = 1; i <= 2; i++) { split($i, p, /[ms]/); t += p[1] * 60 + p[2] }
+                                  printf "%d", t }' "build/logs/$name.times" 2> /dev/null || echo 0)
+        steps+=("$(printf '%-15s %6d s  %6d s  (beside, from %d s)' "$name" $((ended - begun)) \
+            "${cpu_used:-0}" $((begun - started)))")
+        if [ "$rc" -eq 0 ]; then
+            say "$name: passed in $((ended - begun)) s"
+            grep -E "tests passed|under Wine:|latency|suites run|^--- |stat::number_of_executed" \
+                "build/logs/$name.log" || true
+        else
+            echo "----- build/logs/$name.log"
+            cat "build/logs/$name.log"
+            failed "$name (its output above, in build/logs/$name.log)"
+        fi
+    done
 }
 
-sanitizer_options() {
-    # Sanitizer runs report the first fault and stop.
-    ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
-        TSAN_OPTIONS=second_deadlock_stack=1 "$@"
+build() {
+    step "$1" "configure and build"
+    cmake --preset "$1" > /dev/null
+    cmake --build --preset "$1"
 }
+
 linux_suites() {
-    sanitizer_options ctest --preset "$1" || failed "$1 tests"
-    # The web CDU's click-to-drawn latency, measured by its browser test.
-    cat build/"$1"/tests/cdu/web/browser_*/latency.txt 2>/dev/null || true
+    beside "$1-test" bash scripts/test.sh --linux-suites "$1"
 }
 
-step dev "configure and build"
-cmake --preset dev > /dev/null
-cmake --build --preset dev
-
-# asan is Debian's clang: its suites, and the fuzz targets run last.
-build_beside asan
-step dev-test "suites"
+build dev
 linux_suites dev
-wait_build
 
-build_beside tsan
-step asan-test "suites"
+# Natively where this host executes 32-bit programs, else emulated; wine-suites.sh says which,
+# and why when neither is possible (which fails the command too).
+build mingw-x64
+beside mingw-x64-test bash scripts/wine-suites.sh mingw-x64
+build mingw-i686
+# Before the 32-bit suites start: they may configure their build again, with longer time limits.
+step package "the setup program and zip"
+bash scripts/package.sh || failed "package: the setup program and zip"
+beside mingw-i686-test bash scripts/wine-suites.sh mingw-i686
+beside install-test /usr/bin/python3 tests/installer/install_test.py --dist build/dist \
+    --work build/installer-tests
+
+# asan is Debian's clang; the same build makes the fuzz targets, each run briefly from its
+# corpus.
+build asan
 linux_suites asan
-wait_build
+beside fuzz bash scripts/fuzz.sh 20
 
-build_beside release
-step tsan-test "suites"
+build tsan
 linux_suites tsan
-wait_build
 
-# Alone: a benchmark beside a build would only measure the build.
-step release-bench "one short run of each benchmark (a broken one fails here)"
+build release
+# One short run of each benchmark: a broken one fails here. Beside the suites it measures
+# nothing, and it need not.
+step release-bench "one short run of each benchmark"
 benchmarks=0
 while IFS= read -r program; do
     [ -n "$program" ] || continue
@@ -147,33 +191,5 @@ while IFS= read -r program; do
 done < build/release/benchmarks.txt
 [ "$benchmarks" -gt 0 ] || failed "no benchmark program in build/release/benchmarks.txt"
 
-step mingw-x64 "cross build"
-cmake --preset mingw-x64 > /dev/null
-cmake --build --preset mingw-x64
-
-build_beside mingw-i686
-step mingw-x64-test "its suites as Windows programs under Wine"
-bash scripts/wine-suites.sh mingw-x64 || failed "mingw-x64 tests under Wine"
-# The same latency with tavisk-cdu.exe and the gauge DLL under Wine.
-for latency in build/mingw-x64/tests/cdu/web/browser_wine_*/latency.txt; do
-    if [ -f "$latency" ]; then echo "under Wine: $(cat "$latency")"; fi
-done
-wait_build
-
-# Natively where this host executes 32-bit programs, else emulated; the script says which, and
-# why when neither is possible (which fails the command too).
-step mingw-i686-test "its suites under 32-bit Wine"
-bash scripts/wine-suites.sh mingw-i686 || failed "mingw-i686 tests under 32-bit Wine"
-
-step package "the setup program and zip, installed and uninstalled under Wine"
-if bash scripts/package.sh; then
-    /usr/bin/python3 tests/installer/install_test.py --dist build/dist --work build/installer-tests ||
-        failed "install tests under Wine (prefixes of failed scenarios in build/installer-tests)"
-else
-    failed "package: the setup program and zip"
-fi
-
-step fuzz "20 s of each fuzz target of the asan build from its corpus"
-bash scripts/fuzz.sh 20 || failed "fuzz targets (reproducers in build/asan/artifacts)"
-
+wait_beside
 exit $status
