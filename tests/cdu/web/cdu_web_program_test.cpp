@@ -193,12 +193,6 @@ using cdutest::TestNetwork;
 using cdutest::Via;
 using namespace std::chrono_literals;
 
-#define NEEDS_TEST_NETWORK(net)                                                              \
-    if (!(net).up()) {                                                                       \
-        GTEST_SKIP() << "needs the test network: run through tests/cdu/web/test_network.sh " \
-                        "(as root)";                                                         \
-    }
-
 // The settings folder of the programs a test starts, with no key in it at first: on POSIX a
 // folder of the test's own (XDG_CONFIG_HOME); on Windows the user's application data of the
 // Wine prefix, whose key file is removed before and after.

@@ -276,3 +276,10 @@ struct TestNetwork {
 };
 
 }  // namespace cdutest
+
+// In a gtest case or SetUp: skips the case where the suite runs without the test network.
+#define NEEDS_TEST_NETWORK(net)                                                              \
+    if (!(net).up()) {                                                                       \
+        GTEST_SKIP() << "needs the test network: run through tests/cdu/web/test_network.sh " \
+                        "(as root)";                                                         \
+    }

@@ -41,12 +41,6 @@ namespace fs = std::filesystem;
 
 const std::string kKey = "00112233445566778899aabbccddeeff";
 
-#define NEEDS_TEST_NETWORK(net)                                                              \
-    if (!(net).up()) {                                                                       \
-        GTEST_SKIP() << "needs the test network: run through tests/cdu/web/test_network.sh " \
-                        "(as root)";                                                         \
-    }
-
 TEST(CduWebPairing, ReadsKeysCookiesAndQueriesWhole) {
     EXPECT_TRUE(cdu::sameKey("0123456789abcdef", "0123456789abcdef"));
     for (const char* other :
@@ -540,14 +534,24 @@ TEST(CduWebPairingNetwork, ABrowserPairsOnceWithACodeAndKeepsTheKey) {
     EXPECT_TRUE(web.from(4, "GET", "/").header("Set-Cookie").empty());
 }
 
-TEST(CduWebPairingNetwork, StatusSaysWhereEachBrowserStands) {
+// The web face on the test network with the browser of the first other machine paired.
+class CduWebPairedTablet : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        NEEDS_TEST_NETWORK(net);
+        web = std::make_unique<NetworkCdu>(net);
+        ASSERT_TRUE(web->started);
+        cookie = web->pair(0, web->consoleCode());
+        ASSERT_FALSE(cookie.empty());
+    }
+
     const TestNetwork net = TestNetwork::get();
-    NEEDS_TEST_NETWORK(net);
-    NetworkCdu web(net);
-    ASSERT_TRUE(web.started);
-    const std::string cookie = web.pair(0, web.consoleCode());
-    ASSERT_FALSE(cookie.empty());
-    const std::string name = web.cookieName();
+    std::unique_ptr<NetworkCdu> web;
+    std::string cookie;
+};
+
+TEST_F(CduWebPairedTablet, StatusSaysWhereEachBrowserStands) {
+    const std::string name = web->cookieName();
     struct Case {
         const char* what;
         bool network;
@@ -564,32 +568,26 @@ TEST(CduWebPairingNetwork, StatusSaysWhereEachBrowserStands) {
         {"tossed first", true, {{"Cookie", name + "=x; " + cookie}}, "paired"},
     };
     for (const Case& c : cases) {
-        HttpAnswer status = c.network ? web.from(1, "GET", "/status", c.headers)
-                                      : web.local("GET", "/status", c.headers);
+        HttpAnswer status = c.network ? web->from(1, "GET", "/status", c.headers)
+                                      : web->local("GET", "/status", c.headers);
         EXPECT_EQ(status.status, 200) << c.what;
         EXPECT_EQ(status.body, std::string("{\"pairing\":\"") + c.pairing + "\"}") << c.what;
         EXPECT_EQ(status.header("Cache-Control"), "no-store") << c.what;
     }
-    EXPECT_EQ(web.from(1, "GET", "/status", {{"Origin", "http://evil.example"}}).status, 403);
+    EXPECT_EQ(web->from(1, "GET", "/status", {{"Origin", "http://evil.example"}}).status, 403);
 }
 
-TEST(CduWebPairingNetwork, ATossedCookieDoesNotLockThePairedBrowserOut) {
-    const TestNetwork net = TestNetwork::get();
-    NEEDS_TEST_NETWORK(net);
-    NetworkCdu web(net);
-    ASSERT_TRUE(web.started);
-    const std::string cookie = web.pair(0, web.consoleCode());
-    ASSERT_FALSE(cookie.empty());
+TEST_F(CduWebPairedTablet, ATossedCookieDoesNotLockThePairedBrowserOut) {
     // Another service of this computer (another port) set cookies of both names, for a longer
     // path; the browser sends those first.
-    const std::string tossed = "tavisk_pair=" + std::string(32, '0') + "; " + web.cookieName() +
+    const std::string tossed = "tavisk_pair=" + std::string(32, '0') + "; " + web->cookieName() +
                                "=" + std::string(32, '0') + "; " + cookie;
-    EXPECT_EQ(web.from(0, "POST", "/key", {{"Cookie", tossed}}, "A").status, 204);
-    EventStream stream(web.port(), {{"Host", web.host()}, {"Cookie", tossed}}, net.from(0));
+    EXPECT_EQ(web->from(0, "POST", "/key", {{"Cookie", tossed}}, "A").status, 204);
+    EventStream stream(web->port(), {{"Host", web->host()}, {"Cookie", tossed}}, net.from(0));
     EXPECT_NE(stream.waitFor("event: gauge"), std::string::npos) << stream.received();
     // Tossed alone it still opens nothing.
-    EXPECT_EQ(web.from(0, "POST", "/key",
-                       {{"Cookie", web.cookieName() + "=" + std::string(32, '0')}}, "A")
+    EXPECT_EQ(web->from(0, "POST", "/key",
+                        {{"Cookie", web->cookieName() + "=" + std::string(32, '0')}}, "A")
                   .status,
               403);
 }
@@ -610,14 +608,8 @@ TEST(CduWebPairingNetwork, AcceptsTheComputersOwnNamesAndNoOther) {
     }
 }
 
-TEST(CduWebPairingNetwork, ThePairingPageIsThisComputersAlone) {
-    const TestNetwork net = TestNetwork::get();
-    NEEDS_TEST_NETWORK(net);
-    NetworkCdu web(net);
-    ASSERT_TRUE(web.started);
-    const std::string cookie = web.pair(0, web.consoleCode());
-    ASSERT_FALSE(cookie.empty());
-    const std::string self = "127.0.0.1:" + std::to_string(web.port());
+TEST_F(CduWebPairedTablet, ThePairingPageIsThisComputersAlone) {
+    const std::string self = "127.0.0.1:" + std::to_string(web->port());
     struct Page {
         const char* method;
         const char* path;
@@ -628,37 +620,37 @@ TEST(CduWebPairingNetwork, ThePairingPageIsThisComputersAlone) {
     for (const Page& p : pages) {
         // From the network: never, with a valid cookie, by any name of this computer (the
         // Host header says nothing of where a request comes from).
-        for (const std::string& host : {web.host(), self, std::string("localhost")}) {
+        for (const std::string& host : {web->host(), self, std::string("localhost")}) {
             HttpAnswer answer =
-                cdutest::httpRequest(web.port(), p.method, p.path,
+                cdutest::httpRequest(web->port(), p.method, p.path,
                                      {{"Host", host}, {"Cookie", cookie}}, "", net.from(0));
             EXPECT_EQ(answer.status, 403) << p.path << " " << host;
         }
     }
-    EXPECT_EQ(web.forgets(), 0);
-    EXPECT_EQ(web.from(0, "POST", "/key", {{"Cookie", cookie}}, "A").status, 204);
+    EXPECT_EQ(web->forgets(), 0);
+    EXPECT_EQ(web->from(0, "POST", "/key", {{"Cookie", cookie}}, "A").status, 204);
     // On loopback the page and what it uses.
-    HttpAnswer page = web.local("GET", "/pair");
+    HttpAnswer page = web->local("GET", "/pair");
     EXPECT_EQ(page.status, 200);
     EXPECT_NE(page.body.find("Forget all tablets"), std::string::npos);
     EXPECT_EQ(page.header("X-Frame-Options"), "DENY");
-    EXPECT_EQ(web.local("GET", "/qrcode.js").body, cdu::findWebAsset("/qrcode.js")->text());
-    HttpAnswer state = web.local("GET", "/pair/state");
+    EXPECT_EQ(web->local("GET", "/qrcode.js").body, cdu::findWebAsset("/qrcode.js")->text());
+    HttpAnswer state = web->local("GET", "/pair/state");
     EXPECT_EQ(state.status, 200);
     EXPECT_NE(state.body.find("\"look\":\"airbus\""), std::string::npos) << state.body;
     EXPECT_NE(state.body.find("\"network\":true"), std::string::npos) << state.body;
     // A page of another site in this computer's browser cannot make codes or forget.
-    EXPECT_EQ(web.local("POST", "/pair/forget", {{"Origin", "http://evil.example"}}).status, 403);
-    EXPECT_EQ(web.local("POST", "/pair/forget", {{"Host", "evil.example"}}).status, 403);
-    EXPECT_EQ(web.local("POST", "/pair/code", {{"Origin", "null"}}).status, 403);
-    EXPECT_EQ(web.local("GET", "/pair/forget").status, 405);
-    EXPECT_EQ(web.forgets(), 0);
+    EXPECT_EQ(web->local("POST", "/pair/forget", {{"Origin", "http://evil.example"}}).status, 403);
+    EXPECT_EQ(web->local("POST", "/pair/forget", {{"Host", "evil.example"}}).status, 403);
+    EXPECT_EQ(web->local("POST", "/pair/code", {{"Origin", "null"}}).status, 403);
+    EXPECT_EQ(web->local("GET", "/pair/forget").status, 405);
+    EXPECT_EQ(web->forgets(), 0);
     // Each load of the page makes a fresh code.
-    std::string one = web.pageCode();
-    std::string two = web.pageCode();
+    std::string one = web->pageCode();
+    std::string two = web->pageCode();
     EXPECT_NE(one, two);
-    HttpAnswer made = web.local("POST", "/pair/code");
-    EXPECT_NE(made.body.find("\"addresses\":[\"http://" + web.host() + "/?pair="),
+    HttpAnswer made = web->local("POST", "/pair/code");
+    EXPECT_NE(made.body.find("\"addresses\":[\"http://" + web->host() + "/?pair="),
               std::string::npos)
         << made.body;
 }
@@ -694,41 +686,35 @@ TEST(CduWebPairingNetwork, ThePairingPageListsTheBrowsersConnectedNow) {
               std::string::npos);
 }
 
-TEST(CduWebPairingNetwork, ForgettingCutsEveryPairedBrowserOffAtOnce) {
-    const TestNetwork net = TestNetwork::get();
-    NEEDS_TEST_NETWORK(net);
-    NetworkCdu web(net);
-    ASSERT_TRUE(web.started);
-    const std::string cookie = web.pair(0, web.consoleCode());
-    ASSERT_FALSE(cookie.empty());
-    const std::string unused = web.pageCode();
-    const std::size_t announced = web.announcements();
-    EventStream tablet(web.port(), {{"Host", web.host()}, {"Cookie", cookie}}, net.from(0));
+TEST_F(CduWebPairedTablet, ForgettingCutsEveryPairedBrowserOffAtOnce) {
+    const std::string unused = web->pageCode();
+    const std::size_t announced = web->announcements();
+    EventStream tablet(web->port(), {{"Host", web->host()}, {"Cookie", cookie}}, net.from(0));
     ASSERT_NE(tablet.waitFor("event: gauge"), std::string::npos);
-    EventStream here(web.port());
+    EventStream here(web->port());
     ASSERT_NE(here.waitFor("event: gauge"), std::string::npos);
 
     auto forgetAt = std::chrono::steady_clock::now();
-    HttpAnswer forgot = web.local("POST", "/pair/forget",
-                                  {{"Origin", "http://127.0.0.1:" + std::to_string(web.port())}});
+    HttpAnswer forgot = web->local("POST", "/pair/forget",
+                                   {{"Origin", "http://127.0.0.1:" + std::to_string(web->port())}});
     EXPECT_EQ(forgot.status, 200);
-    EXPECT_EQ(web.forgets(), 1);
+    EXPECT_EQ(web->forgets(), 1);
     // The paired browser's stream ends at once (far sooner than any heartbeat); this
     // computer's stays.
     EXPECT_TRUE(tablet.endedWithin(3s));
     EXPECT_LT(std::chrono::steady_clock::now() - forgetAt, 3s);
     EXPECT_FALSE(here.endedWithin(200ms));
     // The old cookie opens nothing now, and no code of before pairs.
-    EXPECT_EQ(web.from(0, "POST", "/key", {{"Cookie", cookie}}, "A").status, 403);
-    EXPECT_EQ(web.from(0, "GET", "/events", {{"Cookie", cookie}}).status, 403);
-    EXPECT_EQ(web.from(0, "GET", "/status", {{"Cookie", cookie}}).body, "{\"pairing\":\"stale\"}");
-    EXPECT_EQ(web.pair(1, unused), "");
+    EXPECT_EQ(web->from(0, "POST", "/key", {{"Cookie", cookie}}, "A").status, 403);
+    EXPECT_EQ(web->from(0, "GET", "/events", {{"Cookie", cookie}}).status, 403);
+    EXPECT_EQ(web->from(0, "GET", "/status", {{"Cookie", cookie}}).body, "{\"pairing\":\"stale\"}");
+    EXPECT_EQ(web->pair(1, unused), "");
     // The console has a new pairing address, which gives the new key.
-    ASSERT_EQ(web.announcements(), announced + 1);
-    const std::string fresh = web.pair(1, web.consoleCode());
+    ASSERT_EQ(web->announcements(), announced + 1);
+    const std::string fresh = web->pair(1, web->consoleCode());
     ASSERT_FALSE(fresh.empty());
     EXPECT_NE(fresh, cookie);
-    EXPECT_EQ(web.from(0, "POST", "/key", {{"Cookie", fresh}}, "A").status, 204);
+    EXPECT_EQ(web->from(0, "POST", "/key", {{"Cookie", fresh}}, "A").status, 204);
 }
 
 // Strangers of the network hold every place they can; a paired browser of another address,

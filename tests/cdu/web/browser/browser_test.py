@@ -15,7 +15,6 @@ tavisk-cdu that went away and came back. (The layout at each window size is view
 usage: browser_test.py --sim SIM --cdu CDU --library LIB --look airbus|boeing --work DIR
 """
 
-import argparse
 import os
 import re
 import statistics
@@ -769,11 +768,7 @@ def measure_latency(browser, unit, look, work, clicks=100):
 
 
 def main():
-    parser = argparse.ArgumentParser()
-    for option in ("--sim", "--cdu", "--library", "--work"):
-        parser.add_argument(option, required=True)
-    parser.add_argument("--look", choices=sorted(LOOKS), required=True)
-    args = parser.parse_args()
+    args = web_cdu.look_test_arguments(LOOKS)
     unit = LOOKS[args.look]
     work = os.path.abspath(args.work)
     # tavisk-cdu without a look: it takes the gauge's.

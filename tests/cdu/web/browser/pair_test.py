@@ -17,7 +17,6 @@ import shutil
 import subprocess
 import sys
 import tempfile
-import traceback
 
 from selenium import webdriver
 from selenium.webdriver.chrome.service import Service
@@ -189,21 +188,7 @@ def main():
         if not os.access(program, os.X_OK):
             print("FAIL: %s is missing: install zbar-tools" % program)
             return 1
-    shutil.rmtree(work, ignore_errors=True)
-    os.makedirs(work)
-    try:
-        check(args, work)
-    except Exception:
-        traceback.print_exc()
-        try:
-            with open(os.path.join(work, "cdu.err"), "rb") as f:
-                print(f.read().decode("utf-8", "replace")[-3000:])
-        except OSError:
-            pass
-        print("FAIL")
-        return 1
-    print("PASS")
-    return 0
+    return web_cdu.run_check(work, lambda: check(args, work))
 
 
 if __name__ == "__main__":

@@ -14,9 +14,7 @@ usage: pairing_words_test.py --cdu CDU --work DIR
 
 import argparse
 import os
-import shutil
 import sys
-import traceback
 
 from selenium.webdriver.common.by import By
 
@@ -122,21 +120,7 @@ def main():
         print("SKIPPED: needs the test network (tests/cdu/web/test_network.sh, as root)")
         return SKIPPED
     work = os.path.abspath(args.work)
-    shutil.rmtree(work, ignore_errors=True)
-    os.makedirs(work)
-    try:
-        check(args, work, addresses[0])
-    except Exception:
-        traceback.print_exc()
-        try:
-            with open(os.path.join(work, "cdu.err"), "rb") as f:
-                print(f.read().decode("utf-8", "replace")[-3000:])
-        except OSError:
-            pass
-        print("FAIL")
-        return 1
-    print("PASS")
-    return 0
+    return web_cdu.run_check(work, lambda: check(args, work, addresses[0]))
 
 
 if __name__ == "__main__":

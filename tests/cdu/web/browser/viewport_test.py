@@ -14,7 +14,6 @@ screenshot of each size.
 usage: viewport_test.py --sim SIM --cdu CDU --library LIB --look airbus|boeing --work DIR
 """
 
-import argparse
 import os
 import sys
 import traceback
@@ -228,11 +227,7 @@ def real_message(browser, stand_ins, unit, size, before):
 
 
 def main():
-    parser = argparse.ArgumentParser()
-    for option in ("--sim", "--cdu", "--library", "--work"):
-        parser.add_argument(option, required=True)
-    parser.add_argument("--look", choices=sorted(LOOKS), required=True)
-    args = parser.parse_args()
+    args = web_cdu.look_test_arguments(LOOKS)
     unit = LOOKS[args.look]
     work = os.path.abspath(args.work)
     stand_ins = web_cdu.StandIns(args.sim, args.cdu, args.library, args.look, work,

@@ -5,6 +5,7 @@ takes the gauge on port 3001 and serves the web CDU on a free port; tavisk-sim l
 library and connects to it.
 """
 
+import argparse
 import json
 import os
 import re
@@ -14,6 +15,7 @@ import socket
 import subprocess
 import tempfile
 import time
+import traceback
 import urllib.request
 
 from selenium import webdriver
@@ -293,6 +295,35 @@ SKIPPED = 77  # CTest's SKIP_RETURN_CODE
 
 def test_network_addresses():
     return os.environ.get("TAVISK_TEST_NETWORK", "").split()
+
+
+def run_check(work, check):
+    """Runs check() in a fresh work folder: 0 when it passes, 1 with what failed and the end of
+    tavisk-cdu's standard error when it does not."""
+    shutil.rmtree(work, ignore_errors=True)
+    os.makedirs(work)
+    try:
+        check()
+    except Exception:
+        traceback.print_exc()
+        try:
+            with open(os.path.join(work, "cdu.err"), "rb") as f:
+                print(f.read().decode("utf-8", "replace")[-3000:])
+        except OSError:
+            pass
+        print("FAIL")
+        return 1
+    print("PASS")
+    return 0
+
+
+def look_test_arguments(looks):
+    """The browser tests' arguments: the stand-ins' programs, a work folder and the look."""
+    parser = argparse.ArgumentParser()
+    for option in ("--sim", "--cdu", "--library", "--work"):
+        parser.add_argument(option, required=True)
+    parser.add_argument("--look", choices=sorted(looks), required=True)
+    return parser.parse_args()
 
 
 def airbus_page(title):
