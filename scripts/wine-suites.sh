@@ -15,6 +15,9 @@ cd "$(dirname "$self")/.."
 emulated_scale=5
 # The test preset's limit for a suite without one of its own.
 default_timeout=60
+# Wine makes every socket in the network namespace of its server, which a run starts once: the
+# whole run goes on the web CDU's test network, so that its suites meet other machines there.
+test_network=tests/cdu/web/test_network.sh
 
 if [ "${1:-}" = --inside ]; then
     # Second half of an emulated run, inside the namespace: root there, nobody outside it.
@@ -35,7 +38,7 @@ if [ "${1:-}" = --inside ]; then
         exec "build/$preset/wine-run" --version
     fi
     # Not exec'd: this shell, the namespace's first process, reaps what Wine leaves orphaned.
-    ctest --preset "$preset" --timeout $((default_timeout * emulated_scale)) "$@"
+    sh "$test_network" ctest --preset "$preset" --timeout $((default_timeout * emulated_scale)) "$@"
     exit
 fi
 
@@ -69,7 +72,7 @@ if [ "$preset" = mingw-x64 ] || native=$("$run" --version 2>&1); then
     if [ "$preset" = mingw-i686 ]; then
         echo "wine-suites: the 32-bit suites run natively under 32-bit Wine ($native)"
     fi
-    exec ctest --preset "$preset" "$@"
+    exec sh "$test_network" ctest --preset "$preset" "$@"
 fi
 
 # Emulated: what is missing, if anything, said plainly.

@@ -9,6 +9,11 @@
 # usage: test_network.sh PROGRAM [ARGUMENTS...]
 set -u
 
+# A whole run already on the test network (the Windows suites: Wine makes every socket in its
+# server's network namespace, so the server must be on it too) needs no namespace per program.
+if [ -n "${TAVISK_TEST_NETWORK:-}" ] && [ -z "${TAVISK_IN_TEST_NETWORK:-}" ]; then
+    exec "$@"
+fi
 if [ -z "${TAVISK_IN_TEST_NETWORK:-}" ]; then
     if unshare -n true 2>/dev/null; then
         TAVISK_IN_TEST_NETWORK=1 exec unshare -n sh "$0" "$@"
