@@ -229,6 +229,10 @@ int main(int argc, char** argv) {
                  : *options.look == cdu::Look::Airbus ? "airbus look"
                                                       : "boeing look");
 
+    // With the web CDU the browsers are the keyboard: the end of the input ends nothing, only
+    // Ctrl-C, closing the console or --exit-after do. Caught from here on: a Ctrl-C while the
+    // browser opens ends the program cleanly too.
+    platform::installStopHandler();
     auto shared = std::make_shared<Shared>(options.look);
     std::unique_ptr<cdu::WebServer> web;
     std::string webUrl;
@@ -271,9 +275,6 @@ int main(int argc, char** argv) {
     cdu::TerminalView display(options.look, options.dump, options.colours, colourTerminal, webUrl);
     display.start();
     Faces faces{display, web.get()};
-    // With the web CDU the browsers are the keyboard: the end of the input ends nothing, only
-    // Ctrl-C, closing the console or --exit-after do.
-    platform::installStopHandler();
     // Detached: a read that never returns must not keep the program alive.
     std::thread(readInput, shared, &display, interactive && !options.web).detach();
 
