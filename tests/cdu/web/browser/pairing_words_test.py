@@ -70,8 +70,10 @@ def check(args, work, own):
             raise Failure("the unpaired banner says %r" % detail)
         wait_until("the unpaired status",
                    lambda: tablet.status() == "not paired, checking again")
+        tablet.record_statuses()
         tablet.press("clear")
-        wait_until("the key refused", lambda: tablet.status() == "not paired: key not sent")
+        wait_until("the key refused",
+                   lambda: "not paired: key not sent" in tablet.statuses_seen())
         tablet.screenshot(os.path.join(work, "unpaired.png"))
         print("unpaired: %r / %r" % (title, detail))
 
@@ -91,9 +93,10 @@ def check(args, work, own):
                 raise Failure("the stale banner says %r" % detail)
         wait_until("the stale status", lambda: tablet.status() == "pairing no longer valid")
         before = len(cdu.keys())
+        tablet.record_statuses()
         tablet.press("clear")
         wait_until("the key refused",
-                   lambda: tablet.status() == "pairing no longer valid: key not sent")
+                   lambda: "pairing no longer valid: key not sent" in tablet.statuses_seen())
         if len(cdu.keys()) != before:
             raise Failure("the forgotten tablet's key reached the gauge")
         tablet.screenshot(os.path.join(work, "stale.png"))

@@ -275,6 +275,18 @@ class Browser:
     def status(self):
         return self.driver.find_element(By.ID, "status").text
 
+    def record_statuses(self):
+        """From now on every text the status line shows is kept, also one that the next
+        check replaces before a poll of a loaded machine would see it."""
+        self.driver.execute_script("""
+            const line = document.getElementById('status');
+            window.taviskStatuses = [line.textContent];
+            new MutationObserver(() => window.taviskStatuses.push(line.textContent))
+                .observe(line, {subtree: true, childList: true, characterData: true});""")
+
+    def statuses_seen(self):
+        return self.driver.execute_script("return window.taviskStatuses || [];")
+
     def tap_row(self, row, side):
         """A mouse click on the left or right half of a screen row, a quarter of the screen's
         width from its middle."""
