@@ -566,6 +566,10 @@ TEST(CduWebProgram, AFloodOfStrangersLocksOutNeitherThePairedTabletNorThisComput
         // the one Wine server process: the times measure its queue, not the program. That the
         // tablet is served at all, never refused, is what holds there.
         EXPECT_LT(slowest, 30s) << c.what;
+#elif defined(CDU_TEST_SANITIZED)
+        // A sanitizer slows the program and the flood 5 to 15 times, on a machine that builds
+        // beside the suites: the plain builds hold the second; here, that it is served at all.
+        EXPECT_LT(slowest, 10s) << c.what;
 #else
         EXPECT_LT(slowest, 1s) << c.what;
 #endif
