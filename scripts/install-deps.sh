@@ -11,7 +11,7 @@ packages=(
     libgtk-3-dev xvfb xauth
     libboost1.81-dev node-qrcode-generator
     iproute2 zbar-tools
-    chromium chromium-driver python3-selenium fonts-dejavu-core
+    chromium-headless-shell chromium-driver python3-selenium fonts-dejavu-core
     clang clang-14 libclang-rt-14-dev
     nsis zip xdotool
     ccache

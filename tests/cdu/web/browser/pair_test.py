@@ -13,13 +13,9 @@ usage: pair_test.py --cdu CDU --work DIR
 
 import argparse
 import os
-import shutil
 import subprocess
 import sys
-import tempfile
 
-from selenium import webdriver
-from selenium.webdriver.chrome.service import Service
 from selenium.webdriver.common.by import By
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -39,16 +35,7 @@ class Page:
     """A Chromium of its own (its own cookies) that opens any page."""
 
     def __init__(self, work):
-        self.profile = tempfile.mkdtemp(prefix="chromium-profile-", dir=work)
-        options = webdriver.ChromeOptions()
-        options.binary_location = web_cdu.CHROMIUM
-        for flag in web_cdu.CHROMIUM_FLAGS + ["--user-data-dir=" + self.profile,
-                                               "--window-size=1000,1100"]:
-            options.add_argument(flag)
-        service = Service(executable_path=web_cdu.CHROMEDRIVER,
-                          log_path=os.path.join(work, "chromedriver.log"))
-        self.driver = webdriver.Chrome(service=service, options=options)
-        self.driver.set_script_timeout(30)
+        self.driver = web_cdu.start_chromium(work, 1000, 1100)
 
     def fetch(self, method, path):
         """status and body of a request the page itself makes (its cookies, its origin)."""
@@ -60,10 +47,7 @@ class Page:
             ".catch(e => done([-1, String(e)]));", path, method)
 
     def close(self):
-        try:
-            self.driver.quit()
-        finally:
-            shutil.rmtree(self.profile, ignore_errors=True)
+        self.driver.quit()
 
 
 def decode_qr(element, path):

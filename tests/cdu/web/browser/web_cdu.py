@@ -13,7 +13,6 @@ import shutil
 import signal
 import socket
 import subprocess
-import tempfile
 import time
 import traceback
 import urllib.request
@@ -24,11 +23,13 @@ from selenium.webdriver.chrome.service import Service
 from selenium.webdriver.common.action_chains import ActionChains
 from selenium.webdriver.common.by import By
 
-CHROMIUM = "/usr/bin/chromium"
+# Chromium's headless shell: the same engine as the browser, with half its CPU time per test
+# (the suites of three builds drive it beside the builds). The program itself, not Debian's
+# wrapper script: chromedriver ends the process it started, and the wrapper does not exec.
+CHROMIUM = "/usr/lib/chromium/chromium-headless-shell"
 CHROMEDRIVER = "/usr/bin/chromedriver"
 # The machine's network is closed: no background traffic, no sandbox as root, a fresh profile.
 CHROMIUM_FLAGS = [
-    "--headless",
     "--no-sandbox",
     "--disable-gpu",
     "--disable-quic",
@@ -202,28 +203,37 @@ class StandIns:
         )
 
 
+def start_chromium(work, width, height):
+    """A Chromium of its own: fresh profile and cookies, the viewport width x height.
+
+    Its profile is made and removed by chromedriver, in a folder of work (the headless shell
+    does not start from a profile folder given to it)."""
+    for program in (CHROMIUM, CHROMEDRIVER):
+        if not os.access(program, os.X_OK):
+            raise Failure(program + " is missing: install chromium-headless-shell and"
+                          " chromium-driver")
+    options = webdriver.ChromeOptions()
+    options.binary_location = CHROMIUM
+    for flag in CHROMIUM_FLAGS + ["--window-size=%d,%d" % (width, height)]:
+        options.add_argument(flag)
+    profiles = os.path.join(work, "chromium-profiles")
+    os.makedirs(profiles, exist_ok=True)
+    service = Service(executable_path=CHROMEDRIVER,
+                      log_path=os.path.join(work, "chromedriver.log"),
+                      env=dict(os.environ, TMPDIR=profiles))
+    try:
+        driver = webdriver.Chrome(service=service, options=options)
+    except WebDriverException as error:
+        raise Failure("Chromium did not start: %s" % error.msg) from error
+    driver.set_script_timeout(30)
+    return driver
+
+
 class Browser:
     """One Chromium with the web CDU open."""
 
     def __init__(self, url, work, width=1000, height=1100):
-        for program in (CHROMIUM, CHROMEDRIVER):
-            if not os.access(program, os.X_OK):
-                raise Failure(program + " is missing: install chromium and chromium-driver")
-        self.profile = tempfile.mkdtemp(prefix="chromium-profile-", dir=work)
-        options = webdriver.ChromeOptions()
-        options.binary_location = CHROMIUM
-        for flag in CHROMIUM_FLAGS:
-            options.add_argument(flag)
-        options.add_argument("--user-data-dir=" + self.profile)
-        options.add_argument("--window-size=%d,%d" % (width, height))
-        service = Service(executable_path=CHROMEDRIVER,
-                          log_path=os.path.join(work, "chromedriver.log"))
-        try:
-            self.driver = webdriver.Chrome(service=service, options=options)
-        except WebDriverException as error:
-            shutil.rmtree(self.profile, ignore_errors=True)
-            raise Failure("Chromium did not start: %s" % error.msg) from error
-        self.driver.set_script_timeout(30)
+        self.driver = start_chromium(work, width, height)
         self.url = url
         self.open()
 
@@ -233,10 +243,7 @@ class Browser:
                                                                             "#screen .cell")))
 
     def close(self):
-        try:
-            self.driver.quit()
-        finally:
-            shutil.rmtree(self.profile, ignore_errors=True)
+        self.driver.quit()
 
     def rows(self):
         """The screen as 14 texts of 24 characters (a blank where no text is)."""
