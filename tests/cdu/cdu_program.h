@@ -64,6 +64,10 @@ class CduProgram {
         if (netStarted) {
             platform::netCleanup();
         }
+        // Kept where a test failed, for a look at what the program said.
+        if (!::testing::Test::HasFailure()) {
+            std::remove(errors.c_str());
+        }
     }
     CduProgram(const CduProgram&) = delete;
     CduProgram& operator=(const CduProgram&) = delete;
