@@ -76,12 +76,13 @@ failed() {
 # builds that follow as soon as its own build is done, in a network namespace of its own: the
 # sets' fixed ports (the gauge's 3001) never meet. Their output goes to build/logs/NAME.log,
 # shown when a set fails. The Windows builds come early: their suites run one at a time and
-# take longest.
+# take longest. Four sets at a time: with a warm compiler cache the builds are quick and a lower
+# limit held the later builds back behind the sets.
 mkdir -p build/logs
 rm -f build/logs/*
 if unshare --net true 2> /dev/null; then
     isolated=1
-    beside_limit=3
+    beside_limit=4
 else
     # Without the rights for a namespace, one set at a time shares this machine's ports.
     isolated=
