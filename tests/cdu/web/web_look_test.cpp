@@ -21,10 +21,10 @@ namespace {
 
 using cdu::KeyResult;
 using cdu::Look;
-using cdutest::CduProgram;
-using cdutest::EventStream;
 using cdutest::airbusPage;
 using cdutest::boeingPage;
+using cdutest::CduProgram;
+using cdutest::EventStream;
 using cdutest::repeat;
 
 std::string lookEvent(const std::string& keys, const std::string& gauge, bool forced, bool hadGauge,
@@ -205,7 +205,14 @@ TEST(CduWebLook, TheProgramSendsNoKeyToAGaugeOfTheOtherLookThanTheForcedOne) {
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     ASSERT_TRUE(said()) << cdu.errorText();
+    // The web side hears of the gauge's look just after the console: a key in between is
+    // refused as meant for a gauge that has another look now, then in the mismatch's words.
     cdutest::HttpAnswer refused = cdutest::post(web, "DATA");
+    for (int i = 0; i < 200 && refused.status == 503 && refused.body != mismatch + "\n"; ++i) {
+        EXPECT_EQ(refused.body, "the gauge has another look now: key not sent\n");
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        refused = cdutest::post(web, "DATA");
+    }
     EXPECT_EQ(refused.status, 503);
     EXPECT_EQ(refused.body, mismatch + "\n");
     // Neither the command line's key nor the browser's reached it.
