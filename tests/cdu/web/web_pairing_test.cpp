@@ -751,12 +751,21 @@ TEST(CduWebPairingNetwork, StrangersCannotCrowdOutAPairedBrowser) {
                 held.push_back(std::move(connection));
             }
         }
-        // Refused or displaced ones are answered or closed at once; the others hear nothing.
-        int open = 0;
-        for (auto& connection : held) {
-            open += connection->readableWithin(100) ? 0 : 1;
+        // Refused or displaced ones are answered or closed at once (an emulated or loaded
+        // machine takes a moment for the last of them); the others hear nothing, also later.
+        auto countOpen = [&held] {
+            int open = 0;
+            for (auto& connection : held) {
+                open += connection->readableWithin(0) ? 0 : 1;
+            }
+            return open;
+        };
+        const auto patience = std::chrono::steady_clock::now() + 5s;
+        while (countOpen() > c.held && std::chrono::steady_clock::now() < patience) {
+            std::this_thread::sleep_for(20ms);
         }
-        EXPECT_EQ(open, c.held) << c.what;
+        std::this_thread::sleep_for(100ms);
+        EXPECT_EQ(countOpen(), c.held) << c.what;
         // The paired browser, with its page, its keys and its screen, and this computer.
         EXPECT_EQ(web.from(0, "GET", "/", {{"Cookie", cookie}}).status, 200) << c.what;
         EXPECT_EQ(web.from(0, "POST", "/key", {{"Cookie", cookie}}, "A").status, 204) << c.what;
