@@ -149,8 +149,10 @@ class StalledServer : public ::testing::Test {
     }
 
     // The server reads again: frames go on until the last message read is the page shown.
+    // Bounded by time, not by rounds: a sanitizer build on a loaded machine took more than 400.
     bool readUntilCurrent() {
-        for (int i = 0; i < 400; ++i) {
+        const auto end = Clock::now() + 30s;
+        while (Clock::now() < end) {
             frame();
             std::string page;
             while (server.receive(page, 10)) {
