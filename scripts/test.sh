@@ -158,9 +158,9 @@ build dev
 linux_suites dev
 
 # Natively where this host executes 32-bit programs, else emulated; wine-suites.sh says which,
-# and why when neither is possible (which fails the command too).
-build mingw-x64
-beside mingw-x64-test bash scripts/wine-suites.sh mingw-x64
+# and why when neither is possible (which fails the command too). The 32-bit suites take longest,
+# so they start first: the package step builds only the two 64-bit programs it needs, and the
+# rest of mingw-x64 follows.
 build mingw-i686
 # Before the 32-bit suites start: they may configure their build again, with longer time limits.
 step package "the setup program and zip"
@@ -168,6 +168,8 @@ bash scripts/package.sh || failed "package: the setup program and zip"
 beside mingw-i686-test bash scripts/wine-suites.sh mingw-i686
 beside install-test /usr/bin/python3 tests/installer/install_test.py --dist build/dist \
     --work build/installer-tests
+build mingw-x64
+beside mingw-x64-test bash scripts/wine-suites.sh mingw-x64
 
 # asan is Debian's clang; the same build makes the fuzz targets, each run briefly from its
 # corpus.
