@@ -148,6 +148,16 @@ class StalledServer : public ::testing::Test {
         return gauge::activeFmc != nullptr ? gauge::activeFmc->scratchpad : "<no FMC>";
     }
 
+    // Frames go on until the scratchpad shows `wanted` or `patience` ends; returns what it shows.
+    std::string framesUntilScratchpad(const std::string& wanted, Clock::duration patience) {
+        const auto end = Clock::now() + patience;
+        while (scratchpad() != wanted && Clock::now() < end) {
+            frame();
+            std::this_thread::sleep_for(kFramePeriod);
+        }
+        return scratchpad();
+    }
+
     // The server reads again: frames go on until the last message read is the page shown.
     // Bounded by time, not by rounds: a sanitizer build on a loaded machine took more than 400.
     bool readUntilCurrent() {
@@ -196,12 +206,7 @@ TEST_F(StalledServer, StopsReadingForTwoSecondsWhileKeysArrive) {
     EXPECT_GE(frames.run, frames.due * kFramesPercent / 100) << "the simulator's clock fell behind";
     // The last keys may still be on their way to the gauge's receive thread (slow under
     // emulation): the page to compare with is the one after the last key, "Z".
-    auto end = Clock::now() + 30s;
-    while (scratchpad() != "Z" && Clock::now() < end) {
-        frame();
-        std::this_thread::sleep_for(kFramePeriod);
-    }
-    ASSERT_EQ(scratchpad(), "Z");
+    ASSERT_EQ(framesUntilScratchpad("Z", 30s), "Z");
 
     ASSERT_TRUE(readUntilCurrent());
     expectWholeMessages();
@@ -215,12 +220,7 @@ TEST_F(StalledServer, NeverReadsWhileKeysArriveAtAThousandASecond) {
     EXPECT_GE(frames.run, frames.due * kFramesPercent / 100);
     keys.finish();
     // Every key is handled while the socket stays full: none waits on it.
-    auto end = Clock::now() + 10s;
-    while (scratchpad() != "Z" && Clock::now() < end) {
-        frame();
-        std::this_thread::sleep_for(kFramePeriod);
-    }
-    EXPECT_EQ(scratchpad(), "Z");
+    EXPECT_EQ(framesUntilScratchpad("Z", 10s), "Z");
 
     ASSERT_TRUE(readUntilCurrent());
     expectWholeMessages();
