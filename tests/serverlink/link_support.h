@@ -3,11 +3,9 @@
 #pragma once
 
 #include <chrono>
-#include <functional>
 #include <mutex>
 #include <string>
 #include <string_view>
-#include <thread>
 #include <vector>
 
 #include "airbus/airbus_fmc.h"
@@ -18,21 +16,13 @@
 #include "serverlink/socket_manager.h"
 #include "tests/support/page_field.h"
 #include "tests/support/process_resources.h"
+#include "tests/support/wait.h"
 
 namespace linktest {
 
 using namespace std::chrono_literals;
 
-inline bool waitFor(const std::function<bool()>& condition, std::chrono::milliseconds limit = 10s) {
-    auto end = std::chrono::steady_clock::now() + limit;
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > end) {
-            return false;
-        }
-        std::this_thread::sleep_for(2ms);
-    }
-    return true;
-}
+using testsupport::waitFor;
 
 // What the phone server would be: accepts the link and reads its NUL-terminated messages.
 class TestServer {

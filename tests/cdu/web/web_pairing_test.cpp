@@ -24,6 +24,7 @@
 #include "platform/net.h"
 #include "tests/cdu/web/http_client.h"
 #include "tests/support/system.h"
+#include "tests/support/wait.h"
 
 namespace {
 
@@ -760,10 +761,7 @@ TEST(CduWebPairingNetwork, StrangersCannotCrowdOutAPairedBrowser) {
             }
             return open;
         };
-        const auto patience = std::chrono::steady_clock::now() + 5s;
-        while (countOpen() > c.held && std::chrono::steady_clock::now() < patience) {
-            std::this_thread::sleep_for(20ms);
-        }
+        testsupport::waitFor([&] { return countOpen() <= c.held; }, 5s);
         std::this_thread::sleep_for(100ms);
         EXPECT_EQ(countOpen(), c.held) << c.what;
         // The paired browser, with its page, its keys and its screen, and this computer.
@@ -774,11 +772,7 @@ TEST(CduWebPairingNetwork, StrangersCannotCrowdOutAPairedBrowser) {
         EXPECT_EQ(web.local("GET", "/").status, 200) << c.what;
         // At the cap the first of them took the place of a stranger, and once it showed the key
         // it no longer counted, which left room for the others; under the cap none did.
-        int stillOpen = 0;
-        for (auto& connection : held) {
-            stillOpen += connection->readableWithin(0) ? 0 : 1;
-        }
-        EXPECT_EQ(stillOpen, c.held == 24 ? 23 : c.held) << c.what;
+        EXPECT_EQ(countOpen(), c.held == 24 ? 23 : c.held) << c.what;
     }
 }
 
