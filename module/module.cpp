@@ -115,6 +115,11 @@ constexpr GaugeHeader makeHeader(const char* name, ElementHeader** elements, Gau
 GaugeState airbusState;
 GaugeState boeingState;
 
+// The companion block belongs to another gauge of the aircraft: it is looked up at each panel
+// connection and forgotten at the disconnect, since an aircraft change frees it and publishes
+// another while this library stays loaded.
+bool sharedLookedUp = false;
+
 struct LookTexts {
     const char* end;
     const char* starting;
@@ -161,6 +166,8 @@ void disconnect(const LookTexts& texts) {
         logLine("FMC deleted");
         activeFmc = nullptr;
     }
+    sharedData = nullptr;
+    sharedLookedUp = false;
 }
 
 void gaugeCallback(Look look, GaugeState& state, int32_t serviceId) {
@@ -182,11 +189,13 @@ void gaugeCallback(Look look, GaugeState& state, int32_t serviceId) {
         logLine("%s", texts.starting);
         readDebugSetting();
         readReconnectSetting();
-        if (sharedData == nullptr) {
-            sharedData = lookupNamedPointer(kSharedDataName);
-            logLine("SharedData initalized : %" PRIXPTR, reinterpret_cast<uintptr_t>(sharedData));
-        }
         state.gaugeStarted = true;
+    }
+    if (!sharedLookedUp) {
+        // No other thread reads the block yet: the link is created after this.
+        sharedData = lookupNamedPointer(kSharedDataName);
+        sharedLookedUp = true;
+        logLine("SharedData initalized : %" PRIXPTR, reinterpret_cast<uintptr_t>(sharedData));
     }
 
     if (activeSocket == nullptr) {

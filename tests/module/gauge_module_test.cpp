@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
+#include <memory>
 #include <string>
 
 #include "airbus/airbus_fmc.h"
@@ -245,6 +247,102 @@ TEST_F(GaugeModuleTest, ReconnectedPanelCreatesNewObjectsWithoutStartingAgain) {
     std::string page;
     ASSERT_TRUE(nextPage(airbus, page));
     EXPECT_EQ(page.rfind("PAGE:MENU:", 0), 0u) << page;
+}
+
+// An aircraft change in a loaded library: the old aircraft's companion gauge frees its block at
+// the disconnect and the new one publishes another. The module must drop the old pointer with
+// the panel and take the new block at the next connection, whichever look comes next.
+TEST_F(GaugeModuleTest, CompanionBlockIsLookedUpAgainAfterEachPanelConnection) {
+    alignas(8) unsigned char first[128] = {};
+    alignas(8) unsigned char second[128] = {};
+    const int32_t firstMode = 1;
+    const int32_t secondMode = 2;
+    std::memcpy(first + 52, &firstMode, sizeof firstMode);
+    std::memcpy(second + 52, &secondMode, sizeof secondMode);
+
+    simulator.publish("NUXA_SHARED_DATA", first);
+    tick(module::airbusGaugeHeader);
+    ASSERT_EQ(gauge::sharedData, first);
+    EXPECT_EQ(gauge::sharedMode(), 1);
+
+    service(module::airbusGaugeHeader, gauge::kDisconnect);
+    EXPECT_EQ(gauge::sharedData, nullptr) << "the old aircraft's block outlived its panel";
+    simulator.publish("NUXA_SHARED_DATA", second);
+
+    captured.take();
+    tick(module::boeingGaugeHeader);
+    char line[64];
+    std::snprintf(line, sizeof line, "SharedData initalized : %" PRIXPTR,
+                  reinterpret_cast<uintptr_t>(second));
+    EXPECT_TRUE(appearsInOrder(captured.take(), {line})) << "no lookup at the new connection";
+    EXPECT_EQ(gauge::sharedData, second);
+    EXPECT_EQ(gauge::sharedMode(), 2);
+    gauge::setCentreWaypoint(7);
+    int32_t written = 0;
+    std::memcpy(&written, second + 84, sizeof written);
+    EXPECT_EQ(written, 7);
+    std::memcpy(&written, first + 84, sizeof written);
+    EXPECT_EQ(written, 0) << "a write reached the freed block";
+
+    // An aircraft without a companion gauge: no block, nothing kept from before.
+    service(module::boeingGaugeHeader, gauge::kDisconnect);
+    simulator.publish("NUXA_SHARED_DATA", nullptr);
+    tick(module::airbusGaugeHeader);
+    EXPECT_EQ(gauge::sharedData, nullptr);
+    EXPECT_EQ(gauge::sharedMode(), 0);
+}
+
+// Aircraft changes in one loaded library, as a simulator makes them: each new aircraft's
+// companion gauge publishes a block of its own on the heap and frees it with its panel. The
+// F-PLN page (Airbus) writes the block and the LEGS page (Boeing) reads it; under ASan a pointer
+// kept from the aircraft before is a use-after-free, and in any build its writes miss the
+// new block.
+TEST_F(GaugeModuleTest, AircraftChangesUseOnlyTheCurrentAircraftsBlock) {
+    struct Aircraft {
+        GaugeHeader* header;
+        const char* key;
+        const char* title;
+        const char* planShown;  // a waypoint of the built-in plan on that page
+    };
+    const Aircraft airbus{&module::airbusGaugeHeader, "btnA_FPLN", "PAGE:F-PLN:", "KPDX"};
+    const Aircraft boeing{&module::boeingGaugeHeader, "btnB_legs", "LEGS:", "!SEA:"};
+    // Every change of look and both looks after themselves.
+    const Aircraft changes[] = {airbus, boeing, airbus, airbus, boeing, boeing, airbus, boeing};
+    gauge::debugLogging = false;
+
+    for (size_t n = 0; n < std::size(changes); ++n) {
+        SCOPED_TRACE("aircraft " + std::to_string(n + 1));
+        const Aircraft& aircraft = changes[n];
+        auto block = std::make_unique<unsigned char[]>(128);
+        const int32_t centreMode = 2;
+        std::memcpy(block.get() + 52, &centreMode, sizeof centreMode);
+        simulator.publish("NUXA_SHARED_DATA", block.get());
+
+        tick(*aircraft.header);
+        ASSERT_TRUE(server.accept(10000));
+        ASSERT_TRUE(server.send(aircraft.key));
+        // The page of that key, drawn with the plan synced.
+        std::string page;
+        bool shown = false;
+        for (int i = 0; i < 400 && !shown; ++i) {
+            tick(*aircraft.header);
+            while (server.receive(page, 5)) {
+                shown = page.find(aircraft.title) != std::string::npos &&
+                        page.find(aircraft.planShown) != std::string::npos;
+            }
+        }
+        ASSERT_TRUE(shown) << "last page: " << page;
+        EXPECT_EQ(gauge::sharedData, block.get());
+        if (aircraft.header == airbus.header) {
+            int32_t centre = 0;
+            std::memcpy(&centre, block.get() + 84, sizeof centre);
+            EXPECT_EQ(centre, 1) << "the F-PLN page's centre did not reach this aircraft's block";
+        }
+
+        service(*aircraft.header, gauge::kDisconnect);
+        simulator.publish("NUXA_SHARED_DATA", nullptr);
+        block.reset();
+    }
 }
 
 TEST_F(GaugeModuleTest, BothGaugesShareTheFmcOfTheFirstToTick) {
