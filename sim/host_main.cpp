@@ -30,16 +30,22 @@ struct Options {
     bool sharedBlock = false;
     double sharedMode = 0.0;
     bool watch = false;
+    double aircraftChanges = -1.0;  // negative: the aircraft stays
+    // The looks' gauges in the order the aircraft changes go through them (one: always that).
+    static constexpr size_t kMaxLooks = 8;
+    const char* gauges[kMaxLooks] = {};
+    size_t looks = 0;
 };
 
 void usage(FILE* out) {
     std::fputs(
         "usage: tavisk-sim --gauge PATH --look airbus|boeing [--seconds S] [--rate HZ]\n"
         "                  [--pause-after S] [--plan FILE] [--speed KT] [--weight LB]\n"
-        "                  [--fuel LB] [--shared-block MODE] [--watch]\n"
+        "                  [--fuel LB] [--shared-block MODE] [--watch] [--aircraft-changes S]\n"
         "  --gauge PATH      gauge library to load (libTaviskMobile.so / TaviskMobile.dll)\n"
         "  --look LOOK       which gauge to run: airbus (AirbusZADOveriz) or boeing "
-        "(BoeingZADOveriz)\n"
+        "(BoeingZADOveriz);\n"
+        "                    a list (airbus,boeing) takes the next one at each aircraft change\n"
         "  --seconds S       run S seconds of wall-clock time (default: until interrupted)\n"
         "  --rate HZ         simulator frames per second (default 18)\n"
         "  --pause-after S   stop the simulation clock at S seconds; service events go on\n"
@@ -50,7 +56,10 @@ void usage(FILE* out) {
         "                    at 300 kt\n"
         "  --shared-block MODE  publish a companion gauge's block \"NUXA_SHARED_DATA\" with\n"
         "                    sharedMode MODE and report each centreWaypoint the gauge writes\n"
-        "  --watch           report the radios and the runway variables as they change\n",
+        "  --watch           report the radios and the runway variables as they change\n"
+        "  --aircraft-changes S  change aircraft every S seconds without unloading the library:\n"
+        "                    the panel disconnects, the companion block (with --shared-block)\n"
+        "                    is freed and another published elsewhere, and the panel connects\n",
         out);
 }
 
@@ -65,6 +74,29 @@ bool parseNumber(const char* text, double& out) {
     }
     out = value;
     return true;
+}
+
+// "airbus", "boeing" or a comma-separated list of them into the gauges' names.
+bool parseLooks(const char* text, Options& options) {
+    options.looks = 0;
+    for (const char* at = text;;) {
+        const char* comma = std::strchr(at, ',');
+        size_t length = comma != nullptr ? static_cast<size_t>(comma - at) : std::strlen(at);
+        const char* gauge = nullptr;
+        if (length == 6 && std::strncmp(at, "airbus", 6) == 0) {
+            gauge = "AirbusZADOveriz";
+        } else if (length == 6 && std::strncmp(at, "boeing", 6) == 0) {
+            gauge = "BoeingZADOveriz";
+        }
+        if (gauge == nullptr || options.looks == Options::kMaxLooks) {
+            return false;
+        }
+        options.gauges[options.looks++] = gauge;
+        if (comma == nullptr) {
+            return true;
+        }
+        at = comma + 1;
+    }
 }
 
 // 0 to run, 1 for an error, 2 for --help.
@@ -102,6 +134,8 @@ int parseOptions(int argc, char** argv, Options& options) {
             ok = parseNumber(value, options.weightLb) && options.weightLb >= 0.0;
         } else if (std::strcmp(arg, "--fuel") == 0) {
             ok = parseNumber(value, options.fuelLb) && options.fuelLb >= 0.0;
+        } else if (std::strcmp(arg, "--aircraft-changes") == 0) {
+            ok = parseNumber(value, options.aircraftChanges) && options.aircraftChanges > 0.0;
         } else if (std::strcmp(arg, "--shared-block") == 0) {
             options.sharedBlock = true;
             ok = parseNumber(value, options.sharedMode) && options.sharedMode >= INT32_MIN &&
@@ -124,8 +158,11 @@ int parseOptions(int argc, char** argv, Options& options) {
         std::fputs("tavisk-sim: --fuel is more than --weight\n", stderr);
         return 1;
     }
-    if (std::strcmp(options.look, "airbus") != 0 && std::strcmp(options.look, "boeing") != 0) {
-        std::fprintf(stderr, "tavisk-sim: --look must be airbus or boeing, not %s\n", options.look);
+    if (!parseLooks(options.look, options)) {
+        std::fprintf(stderr,
+                     "tavisk-sim: --look must be airbus or boeing (or a list of at most %zu of "
+                     "them), not %s\n",
+                     Options::kMaxLooks, options.look);
         return 1;
     }
     return 0;
@@ -165,6 +202,8 @@ class SharedBlock {
     static constexpr size_t kCentreOffset = 84;
 
     explicit SharedBlock(int32_t mode) { std::memcpy(bytes + kModeOffset, &mode, sizeof mode); }
+    SharedBlock(const SharedBlock&) = delete;
+    SharedBlock& operator=(const SharedBlock&) = delete;
     void* data() { return bytes; }
     void report() {
         int32_t centre = 0;
@@ -299,8 +338,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "tavisk-sim: cannot load %s: %s\n", options.gaugePath, error);
         return 1;
     }
-    const char* gaugeName =
-        std::strcmp(options.look, "airbus") == 0 ? "AirbusZADOveriz" : "BoeingZADOveriz";
+    size_t aircraft = 0;  // which of the looks' gauges the current aircraft has
+    const char* gaugeName = options.gauges[0];
     gauge::GaugeHeader* header = sim::bindGauge(library, simulator, gaugeName);
     if (header == nullptr) {
         std::fprintf(stderr, "tavisk-sim: %s is not a gauge library with the gauge %s\n",
@@ -317,6 +356,33 @@ int main(int argc, char** argv) {
 
     sim::GaugePanel panel(header);
     panel.load();
+    unsigned changes = 0;
+
+    // An aircraft change as the simulator makes one: the old panel disconnects and its
+    // companion gauge frees its block; the new aircraft's companion publishes a block elsewhere
+    // (made before the old one is freed, so the address differs) and its panel connects, all
+    // in the same loaded library.
+    auto changeAircraft = [&]() -> bool {
+        panel.unload();
+        if (block != nullptr) {
+            auto next = std::make_unique<SharedBlock>(static_cast<int32_t>(options.sharedMode));
+            simulator.publish("NUXA_SHARED_DATA", nullptr);
+            block = std::move(next);
+            simulator.publish("NUXA_SHARED_DATA", block->data());
+        }
+        aircraft = (aircraft + 1) % options.looks;
+        gaugeName = options.gauges[aircraft];
+        header = sim::bindGauge(library, simulator, gaugeName);
+        if (header == nullptr) {
+            std::fprintf(stderr, "tavisk-sim: %s has no gauge %s\n", options.gaugePath, gaugeName);
+            panel = sim::GaugePanel(nullptr);
+            return false;
+        }
+        panel = sim::GaugePanel(header);
+        panel.load();
+        std::fprintf(stderr, "tavisk-sim: aircraft change %u: %s\n", ++changes, gaugeName);
+        return true;
+    };
 
     using Clock = std::chrono::steady_clock;
     const auto period = std::chrono::duration_cast<Clock::duration>(
@@ -324,10 +390,21 @@ int main(int argc, char** argv) {
     const double frameSeconds = 1.0 / options.rate;
     const auto start = Clock::now();
     auto next = start;
+    auto lastChange = start;
+    int status = 0;
     while (!platform::stopRequested()) {
         if (options.seconds >= 0.0 &&
             std::chrono::duration<double>(Clock::now() - start).count() >= options.seconds) {
             break;
+        }
+        if (options.aircraftChanges > 0.0 &&
+            std::chrono::duration<double>(Clock::now() - lastChange).count() >=
+                options.aircraftChanges) {
+            lastChange = Clock::now();
+            if (!changeAircraft()) {
+                status = 1;
+                break;
+            }
         }
         if (options.pauseAfter >= 0.0 && simulator.simTime() >= options.pauseAfter) {
             simulator.setPaused(true);
@@ -361,5 +438,5 @@ int main(int argc, char** argv) {
     reportNamedVariables(simulator);
     simulator.uninstall();
     platform::closeLibrary(library);
-    return 0;
+    return status;
 }

@@ -44,6 +44,9 @@ fi
 expect_error "cannot load /nonexistent/libTaviskMobile.so" \
     "$sim" --gauge /nonexistent/libTaviskMobile.so --look boeing --seconds 1
 expect_error "--look must be airbus or boeing" "$sim" --gauge "$native_lib" --look cessna
+expect_error "--look must be airbus or boeing" "$sim" --gauge "$native_lib" --look airbus,cessna
+expect_error "bad value for --aircraft-changes" "$sim" --gauge "$native_lib" --look airbus \
+    --aircraft-changes 0
 expect_error "bad value for --rate" "$sim" --gauge "$native_lib" --look airbus --rate 0
 expect_error "bad value for --shared-block" "$sim" --gauge "$native_lib" --look airbus \
     --shared-block 1.5
@@ -71,6 +74,22 @@ if [ "$rc" -ne 0 ] ||
     ! printf '%s\n' "$out" | grep -qF "aircraft at 45.5887 -122.5975, magnetic variation 15.1" ||
     ! printf '%s\n' "$out" | grep -qF "stopped at 47.4490 -122.3093, magnetic variation 15.4"; then
     echo "FAIL: flying pdx_sea.pln (exit $rc) said: $out" >&2
+    status=1
+fi
+# Aircraft changes in the loaded library, the looks taken in turn: each change disconnects the
+# panel and connects the next aircraft's gauge in the same library: the Airbus gauge starts once
+# (its first start line is written whatever the debug setting), and the host ends normally.
+out=$(exec_sim --gauge "$native_lib" --look airbus,boeing,boeing --shared-block 2 \
+    --aircraft-changes 0.4 --seconds 3 2>&1 </dev/null | tr -d '\r')
+rc=$?
+changes=$(printf '%s\n' "$out" | grep '^tavisk-sim: aircraft change ' | head -n 4)
+expected='tavisk-sim: aircraft change 1: BoeingZADOveriz
+tavisk-sim: aircraft change 2: BoeingZADOveriz
+tavisk-sim: aircraft change 3: AirbusZADOveriz
+tavisk-sim: aircraft change 4: BoeingZADOveriz'
+if [ "$rc" -ne 0 ] || [ "$changes" != "$expected" ] ||
+    [ "$(printf '%s\n' "$out" | grep -c 'Airbus Data Collector Mobile starting !!')" -ne 1 ]; then
+    echo "FAIL: aircraft changes (exit $rc) said: $out" >&2
     status=1
 fi
 exit $status
