@@ -5,9 +5,21 @@
 # input slower than 10 s fails the run and leaves its reproducer in build/asan/artifacts/<target>/
 # (replay: the target with that file as argument).
 # Build first: cmake --preset asan && cmake --build --preset fuzz (the targets alone)
+#   scripts/fuzz.sh [SECONDS]       each target that long (the test command's short run)
+#   scripts/fuzz.sh --minutes N     each target N minutes, for a person to run long
 set -euo pipefail
 cd "$(dirname "$0")/.."
-seconds=${1:-20}
+if [ "${1:-}" = --minutes ]; then
+    case "${2:-}" in
+    '' | *[!0-9]*)
+        echo "usage: scripts/fuzz.sh [SECONDS] | --minutes N" >&2
+        exit 2
+        ;;
+    esac
+    seconds=$(($2 * 60))
+else
+    seconds=${1:-20}
+fi
 build=build/asan
 status=0
 targets=0
@@ -24,7 +36,7 @@ while IFS= read -r program; do
     echo "--- $name, ${seconds} s"
     if "$program" -max_total_time="$seconds" -timeout=10 -print_final_stats=1 \
         -artifact_prefix="$artifacts/" "$corpus" > "$build/$name.log" 2>&1; then
-        grep -E "stat::number_of_executed_units|stat::peak_rss_mb" "$build/$name.log" || true
+        grep -E "stat::number_of_executed_units|stat::average_exec_per_sec|stat::peak_rss_mb" "$build/$name.log" || true
     else
         tail -n 40 "$build/$name.log"
         echo "fuzz: $name FAILED, reproducer in $artifacts/, whole log in $build/$name.log"

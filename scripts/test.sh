@@ -134,7 +134,7 @@ wait_beside() {
             "${cpu_used:-0}" $((begun - started)))")
         if [ "$rc" -eq 0 ]; then
             say "$name: passed in $((ended - begun)) s"
-            grep -E "tests passed|under Wine:|latency|suites run|^--- |stat::number_of_executed" \
+            grep -E "tests passed|under Wine:|latency|suites run|^--- |stat::number_of_executed|stat::average_exec|^soak: " \
                 "build/logs/$name.log" || true
         else
             echo "----- build/logs/$name.log"
@@ -181,6 +181,9 @@ build tsan
 linux_suites tsan
 
 build release
+# A short soak of the release build (growth of memory, descriptors and threads over two
+# minutes of a busy session); a person runs it long before a release.
+beside soak env TAVISK_SOAK_NO_BUILD=1 bash scripts/soak.sh 2
 # One short run of each benchmark: a broken one fails here. Beside the suites it measures
 # nothing, and it need not.
 step release-bench "one short run of each benchmark"
