@@ -33,11 +33,10 @@ bool readValue(const platform::ProfileFile& file, const std::string& section, co
     return out != kMissing;
 }
 
-// Per-scan memory of the panel.cfg files already looked at, so each is read once.
-class PanelFiles {
+// Per-scan memory of the panel.cfg files already looked at on disk, so each is read once.
+class DiskPanelFiles : public PanelFiles {
   public:
-    // The resolved path of an existing file, or none.
-    const std::optional<std::string>& existing(const std::string& formed) {
+    const std::optional<std::string>& existing(const std::string& formed) override {
         auto it = existing_.find(formed);
         if (it == existing_.end()) {
             std::string resolved = platform::resolvePath(formed);
@@ -50,15 +49,13 @@ class PanelFiles {
         return it->second;
     }
 
-    // The [fltsim] "alias" of a panel.cfg, or none.
-    const std::optional<std::string>& alias(const std::string& resolvedPath) {
+    const std::optional<std::string>& alias(const std::string& resolvedPath) override {
         auto it = alias_.find(resolvedPath);
         if (it == alias_.end()) {
             platform::ProfileFile file;
             std::optional<std::string> value;
-            std::string text;
-            if (file.load(resolvedPath) && readValue(file, "fltsim", "alias", text)) {
-                value = std::move(text);
+            if (file.load(resolvedPath)) {
+                value = panelAlias(file);
             }
             it = alias_.emplace(resolvedPath, std::move(value)).first;
         }
@@ -73,9 +70,29 @@ class PanelFiles {
 void readAircraft(const std::string& aircraftFolder, const std::string& aircraftRoot,
                   const std::string& cfgPath, std::vector<AircraftEntry>& out, PanelFiles& panels) {
     platform::ProfileFile cfg;
-    if (!cfg.load(cfgPath)) {
-        return;
+    if (cfg.load(cfgPath)) {
+        readAircraftConfig(cfg, aircraftFolder, aircraftRoot, panels, out);
     }
+}
+
+bool aircraftConfig(const std::string& folder, std::string& cfgPath) {
+    cfgPath = platform::resolvePath(joinPath(folder, "aircraft.cfg"));
+    return platform::fileExists(cfgPath);
+}
+
+}  // namespace
+
+std::optional<std::string> panelAlias(const platform::ProfileFile& panel) {
+    std::string text;
+    if (readValue(panel, "fltsim", "alias", text)) {
+        return text;
+    }
+    return std::nullopt;
+}
+
+void readAircraftConfig(const platform::ProfileFile& cfg, const std::string& aircraftFolder,
+                        const std::string& aircraftRoot, PanelFiles& panels,
+                        std::vector<AircraftEntry>& out) {
     std::string title, panelValue, manufacturer, model, variation;
     for (int n = 0;; ++n) {
         char section[32];
@@ -118,13 +135,6 @@ void readAircraft(const std::string& aircraftFolder, const std::string& aircraft
     }
 }
 
-bool aircraftConfig(const std::string& folder, std::string& cfgPath) {
-    cfgPath = platform::resolvePath(joinPath(folder, "aircraft.cfg"));
-    return platform::fileExists(cfgPath);
-}
-
-}  // namespace
-
 std::string panelFolderName(const std::string& panelValue, bool present) {
     std::string suffix;
     if (present && !panelValue.empty()) {
@@ -144,7 +154,7 @@ std::string panelFolderName(const std::string& panelValue, bool present) {
 void scanAircraft(int32_t kind, const std::string& simulatorFolder, std::vector<AircraftEntry>& out,
                   const std::atomic<bool>* stop) {
     out.clear();
-    PanelFiles panels;
+    DiskPanelFiles panels;
     std::vector<platform::FolderEntry> listing;
     std::string cfgPath;
     if (kind == kKindFs2004) {

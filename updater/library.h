@@ -5,9 +5,14 @@
 #include <cstdint>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
+
+namespace platform {
+class ProfileFile;
+}
 
 namespace updater {
 
@@ -28,6 +33,24 @@ void scanAircraft(int32_t kind, const std::string& simulatorFolder, std::vector<
 
 // The panel folder name for a fltsim section's "panel" value: "panel" or "panel.<suffix>".
 std::string panelFolderName(const std::string& panelValue, bool present);
+
+// What a scan knows of panel.cfg files: whether the file at a formed path exists (its resolved
+// path), and the [fltsim] "alias" of an existing one. A scan asks the disk, each file once.
+class PanelFiles {
+  public:
+    virtual ~PanelFiles() = default;
+    virtual const std::optional<std::string>& existing(const std::string& formed) = 0;
+    virtual const std::optional<std::string>& alias(const std::string& resolvedPath) = 0;
+};
+
+// The [fltsim] "alias" of a panel.cfg as read, or none.
+std::optional<std::string> panelAlias(const platform::ProfileFile& panel);
+
+// The variations of one aircraft.cfg, already read, whose panel.cfg exists, appended to `out`:
+// its [fltsim.N] sections in order up to the first without a title.
+void readAircraftConfig(const platform::ProfileFile& cfg, const std::string& aircraftFolder,
+                        const std::string& aircraftRoot, PanelFiles& panels,
+                        std::vector<AircraftEntry>& out);
 
 class AircraftLibrary {
   public:

@@ -102,6 +102,30 @@ std::string backupPath(const std::string& panelPath) {
     return panelPath.substr(0, panelPath.size() - 3) + "bak";
 }
 
+GaugeSlot gaugeSlot(const platform::ProfileFile& panel, const char* section) {
+    GaugeSlot slot;
+    // Ours anywhere among the gauge keys counts, also after a gap in the numbering.
+    panel.forEachEntry(section, [&](std::string_view key, std::string_view value) {
+        if (gaugeNumber(key) && value.substr(0, std::strlen(kGaugePrefix)) == kGaugePrefix) {
+            slot.present = true;
+        }
+    });
+    if (slot.present) {
+        return slot;
+    }
+    std::string ignored;
+    for (int freeNumber = 0;; ++freeNumber) {
+        std::snprintf(slot.key, sizeof slot.key, "Gauge%02d", freeNumber);
+        if (!panel.get(section, slot.key, ignored)) {
+            return slot;
+        }
+    }
+}
+
+std::string gaugeLine(const char* gaugeRef) {
+    return std::string(gaugeRef) + ", 0, 0, 1, 1";
+}
+
 SectionOutcome addGaugeToSection(const std::string& panelPath, const char* section, bool defined,
                                  const char* gaugeRef) {
     if (!defined) {
@@ -111,24 +135,9 @@ SectionOutcome addGaugeToSection(const std::string& panelPath, const char* secti
     if (!file.load(panelPath)) {
         return SectionOutcome::ReadFailed;
     }
-    // Ours anywhere among the gauge keys counts, also after a gap in the numbering.
-    bool present = false;
-    file.forEachEntry(section, [&](std::string_view key, std::string_view value) {
-        if (gaugeNumber(key) && value.substr(0, std::strlen(kGaugePrefix)) == kGaugePrefix) {
-            present = true;
-        }
-    });
-    if (present) {
+    const GaugeSlot slot = gaugeSlot(file, section);
+    if (slot.present) {
         return SectionOutcome::AlreadyPresent;
-    }
-    int freeNumber = 0;
-    std::string ignored;
-    char key[16];
-    for (;; ++freeNumber) {
-        std::snprintf(key, sizeof key, "Gauge%02d", freeNumber);
-        if (!file.get(section, key, ignored)) {
-            break;
-        }
     }
 
     // No change without a backup; an existing backup holds the file before our first change.
@@ -136,9 +145,8 @@ SectionOutcome addGaugeToSection(const std::string& panelPath, const char* secti
     if (!platform::fileExists(backup) && !platform::copyFileNoOverwrite(panelPath, backup)) {
         return SectionOutcome::BackupFailed;
     }
-    char line[128];
-    std::snprintf(line, sizeof line, "%s, 0, 0, 1, 1", gaugeRef);
-    if (!platform::writeProfileString(panelPath.c_str(), section, key, line)) {
+    if (!platform::writeProfileString(panelPath.c_str(), section, slot.key,
+                                      gaugeLine(gaugeRef).c_str())) {
         return SectionOutcome::WriteFailed;
     }
     return SectionOutcome::Added;

@@ -5,6 +5,10 @@
 
 #include "updater/library.h"
 
+namespace platform {
+class ProfileFile;
+}
+
 namespace updater {
 
 // Gauge reference for the look list's selection: 0 Airbus, 1 Boeing 737, anything else none.
@@ -18,6 +22,17 @@ enum class SectionOutcome {
     BackupFailed,
     WriteFailed
 };
+
+// Where the gauge goes in a section of a panel.cfg as read: nowhere when ours is already among
+// its gauge keys, else the first free key "GaugeNN" from Gauge00 on.
+struct GaugeSlot {
+    bool present = false;
+    char key[16] = {};
+};
+GaugeSlot gaugeSlot(const platform::ProfileFile& panel, const char* section);
+
+// The line written under that key for a gauge reference: placed at 0, 0 and 1 x 1.
+std::string gaugeLine(const char* gaugeRef);
 
 // Adds the gauge line to one panel section ([Window00] or [VCockpit01]) of the file at path,
 // after a backup. `defined` is whether the section had "Gauge01" before any change was made.
