@@ -1,11 +1,13 @@
 // Scratchpad entries through every entry reader: the number readers and the field splitting and
 // coordinate reading of the flight plan edits, then the entry as a pilot would leave it in the
-// scratchpad, taken by every line-select key of one page of a look (numbers, airports,
-// coordinates, place / bearing / distance, runways, plan file names), over the stand-in's GPS
-// module with the shipped navigation data and its built-in plan.
+// scratchpad, taken by a line-select key of one page of a look (numbers, airports, coordinates,
+// place / bearing / distance, runways, plan file names), over the stand-in's GPS module with the
+// shipped navigation data and its built-in plan.
 //
 // Input: byte 0 picks the look (even Airbus, odd Boeing) and the page (the rest of it, modulo
-// the look's page count); the bytes after it are the entry.
+// the look's page count); byte 1 the line-select key (modulo 12: 1L-6L, then 1R-6R); the bytes
+// after them are the entry. One key an input: a frame syncs the plan with the GPS module, and
+// keeping frames few is what makes the target fast enough to search deep.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -49,9 +51,9 @@ void readers(const char* text) {
     }
 }
 
-// The entry on every key of the page, each from the page as drawn.
+// The entry on one key of the page as drawn, and the answers that come after it.
 template <typename Look>
-void everyKey(const char* entry, int32_t page) {
+void pressKey(const char* entry, int32_t page, int key) {
     World& w = world();
     w.startFlight();
     fmc::userWaypointCounter = 1;
@@ -60,22 +62,21 @@ void everyKey(const char* entry, int32_t page) {
         return;
     }
     gauge::activeFmc = look.get();
-    auto frame = [&] {
-        w.simulator->advanceTime(0.6);
+    // The first frame syncs the plan; a tenth of a second is a frame at the simulator's rates.
+    auto frame = [&](double seconds) {
+        w.simulator->advanceTime(seconds);
         look->update();
     };
-    frame();
-    for (int key = fmc::k1L; key <= fmc::k6R; ++key) {
-        look->showPage(page);
-        frame();
-        textutil::copyText(look->scratchpad, entry);
-        look->lineSelect(key);
-        frame();
-    }
-    // Answers that come later (facility details, searches) reach the pages that asked.
-    for (int i = 0; i < 4; ++i) {
-        frame();
-    }
+    frame(0.6);
+    look->showPage(page);
+    frame(0.1);
+    textutil::copyText(look->scratchpad, entry);
+    look->lineSelect(key);
+    // The plan synced again after an edit; answers that come later (facility details,
+    // searches) reach the page that asked.
+    frame(0.6);
+    frame(0.1);
+    frame(0.1);
     gauge::activeFmc = nullptr;
     w.emptyDocuments();
 }
@@ -84,16 +85,17 @@ void everyKey(const char* entry, int32_t page) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     // The scratchpad holds 49 characters: typing stops there.
-    if (size == 0 || size > 64) {
+    if (size < 2 || size > 65) {
         return 0;
     }
-    const std::string entry(reinterpret_cast<const char*>(data) + 1, size - 1);
+    const std::string entry(reinterpret_cast<const char*>(data) + 2, size - 2);
     readers(entry.c_str());
     const int selector = data[0];
+    const int key = fmc::k1L + data[1] % (fmc::k6R - fmc::k1L + 1);
     if (selector % 2 == 0) {
-        everyKey<airbus::AirbusFMC>(entry.c_str(), selector / 2 % airbus::kPageCount);
+        pressKey<airbus::AirbusFMC>(entry.c_str(), selector / 2 % airbus::kPageCount, key);
     } else {
-        everyKey<boeing::BoeingFMC>(entry.c_str(), selector / 2 % boeing::kPageCount);
+        pressKey<boeing::BoeingFMC>(entry.c_str(), selector / 2 % boeing::kPageCount, key);
     }
     return 0;
 }
