@@ -21,7 +21,6 @@
 #include "fmc/plan_edits.h"
 #include "gauge/log.h"
 #include "gauge/module_state.h"
-#include "platform/net.h"
 #include "serverlink/look_socket.h"
 #include "serverlink/page_message.h"
 #include "serverlink/socket_manager.h"
@@ -44,20 +43,9 @@ class FedLink : public Base {
     using Base::onHeldTimeout;
 };
 
-uint16_t closedPort() {
-    int error = 0;
-    platform::netStartup(error);
-    uint16_t port = 0;
-    platform::SocketHandle listener = platform::listenLoopback(0, port);
-    if (listener != platform::kInvalidSocket) {
-        platform::closeSocket(listener);
-    }
-    return port;
-}
-
 struct World : fuzzsupport::StandInWorld {
     World() {
-        uint16_t port = closedPort();
+        uint16_t port = fuzzsupport::closedPort();
         airbusLink = std::make_unique<FedLink<serverlink::AirbusSocket>>(port);
         boeingLink = std::make_unique<FedLink<serverlink::BoeingSocket>>(port);
     }
@@ -84,9 +72,11 @@ void run(Link& link, const uint8_t* data, std::size_t size) {
         gauge::activeFmc = look.get();
     }
     char page[serverlink::kPageBufferSize];
+    // A tenth of a second a frame, as at the simulator's frame rates: the plan is synced with
+    // the GPS module every few keys, not at each one, which is what a frame costs most.
     auto frame = [&] {
         std::lock_guard<std::mutex> lock(fmc::fmcLock());
-        w.simulator->advanceTime(0.6);
+        w.simulator->advanceTime(0.1);
         look->update();
         if constexpr (std::is_same_v<Look, airbus::AirbusFMC>) {
             serverlink::buildAirbusPage(*look, page, sizeof page);

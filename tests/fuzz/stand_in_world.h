@@ -2,6 +2,7 @@
 // own (the export writes plan files there), for the targets that fly a look.
 #pragma once
 
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -9,11 +10,25 @@
 #include <system_error>
 
 #include "gauge/log.h"
+#include "platform/net.h"
 #include "sim/gps/gps_stand_in.h"
 #include "sim/simulator.h"
 #include "tests/support/build_paths.h"
 
 namespace fuzzsupport {
+
+// A loopback port nobody listens on: a link pointed at it never connects, and its thread only
+// retries now and then.
+inline uint16_t closedPort() {
+    int error = 0;
+    platform::netStartup(error);
+    uint16_t port = 0;
+    platform::SocketHandle listener = platform::listenLoopback(0, port);
+    if (listener != platform::kInvalidSocket) {
+        platform::closeSocket(listener);
+    }
+    return port;
+}
 
 struct StandInWorld {
     StandInWorld() {
