@@ -7,14 +7,18 @@
 //
 // Input: a sequence of events, one byte each and the operands after it:
 //   0 connect: the next byte's low bit picks the look (Airbus, Boeing); ignored while connected
-//   1 frame: the next byte moves the clock on by byte / 10 s (0: a frame without time)
-//   2 clock back by the next byte / 10 s (a situation reloaded)
+//     and after the third connection
+//   1 frame: the next byte moves the clock on by byte / 10 s (0: a frame without time); frames
+//     after the sixteenth are ignored
+//   2 clock back by the next byte / 10 s (a situation reloaded), then a frame
 //   3 text from the server: a length byte (at most 64 taken) and as many bytes
 //   4 disconnect (the panel closes; the gauge stays loaded)
 //   5 companion block published: the next byte as its sharedMode
 //   6 companion block freed: only while no panel is connected, as its gauge goes with a panel
 //   7 unload: disconnect and the kill routine
 // At the end every panel is unloaded and every block freed.
+#include <pthread.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -32,12 +36,25 @@
 
 namespace {
 
-constexpr std::size_t kMaxEvents = 64;
+// Bounds that keep an input short: a connection builds an FMC and starts the link's thread, and
+// a frame with time syncs the plan; what a few of each reach, more of the same only repeats.
+constexpr std::size_t kMaxEvents = 48;
+constexpr int kMaxConnections = 3;
+constexpr int kMaxFrames = 16;
 constexpr std::size_t kMaxText = 64;
 constexpr std::size_t kBlockSize = 128;
 
 struct World : fuzzsupport::StandInWorld {
     World() {
+        // Each connection starts the link's receive thread, whose stack the address sanitizer
+        // clears the shadow of at start and end: 8 MiB stacks made that most of an input's time.
+        // The thread needs little; a small default stack keeps the fuzzer fast.
+        pthread_attr_t small;
+        if (pthread_attr_init(&small) == 0) {
+            pthread_attr_setstacksize(&small, 256 * 1024);
+            pthread_setattr_default_np(&small);
+            pthread_attr_destroy(&small);
+        }
         module::linkPort = fuzzsupport::closedPort();
         // No settings file: Debug and Reconnect read as missing.
         const std::string registry = (root / "registry.ini").string();
@@ -59,20 +76,23 @@ class Session {
     }
 
     void connect(bool boeing) {
-        if (panel.gauge() != nullptr) {
+        if (panel.gauge() != nullptr || connections == kMaxConnections) {
             return;
         }
+        ++connections;
         panel = sim::GaugePanel(boeing ? &module::boeingGaugeHeader : &module::airbusGaugeHeader);
         panel.load();
     }
     void frame(double seconds) {
-        w.simulator->advanceTime(seconds);
-        panel.frame();
+        if (frames++ < kMaxFrames) {
+            w.simulator->advanceTime(seconds);
+            panel.frame();
+        }
     }
     void clockBack(double seconds) {
         double now = w.simulator->simTime() - seconds;
         w.simulator->setSimTime(now > 0.0 ? now : 0.0);
-        panel.frame();
+        frame(0.0);
     }
     // What the receive thread hands over: a whole text, as the link has cut it.
     void serverText(const std::string& text) {
@@ -108,6 +128,8 @@ class Session {
   private:
     World& w;
     sim::GaugePanel panel{nullptr};
+    int connections = 0;
+    int frames = 0;
     std::vector<std::unique_ptr<unsigned char[]>> blocks;
 };
 
