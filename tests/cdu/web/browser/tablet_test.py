@@ -99,7 +99,7 @@ def refused_meanwhile(cdu, tablet, words):
             raise Failure("%s reached the gauge while the link was lost" % word)
 
 
-def check_link(cdu, tablet, address):
+def check_link(cdu, tablet, address, work):
     # A key refused in a blip shorter than the silence; the next key taken clears the refusal.
     address.down()
     tablet.press("A")
@@ -123,6 +123,7 @@ def check_link(cdu, tablet, address):
         said = time.monotonic() - stopped
         wait_until("the screen marked stale", lambda: shows_stale(tablet), timeout=2)
         refused_meanwhile(cdu, tablet, ["C", "D"])
+        tablet.screenshot(os.path.join(work, "link-lost.png"))
     finally:
         cdu.process.send_signal(signal.SIGCONT)
     resumed = time.monotonic()
@@ -313,7 +314,7 @@ def check(args, work, own):
         check_awake(tablet, work)
         check_full_screen(tablet)
         check_help_by_touch(tablet)
-        check_link(cdu, tablet, address)
+        check_link(cdu, tablet, address, work)
         cdu = check_restart(cdu, tablet, args.cdu, work)
         check_hidden(tablet)
         check_wake_lock_on_loopback(work)
