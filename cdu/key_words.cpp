@@ -31,11 +31,33 @@ std::string printable(std::string_view text) {
     return out;
 }
 
+// The key a terminal's arrow or page key sends (as ESC [ A, or ESC O A in application mode)
+// stands for: up or down the page's list, or nothing.
+int arrowDirection(std::string_view typed) {
+    if (typed.size() < 3 || typed[0] != '\x1b' || (typed[1] != '[' && typed[1] != 'O')) {
+        return 0;
+    }
+    const std::string_view rest = typed.substr(2);
+    if (rest == "A" || rest == "5~") {
+        return -1;
+    }
+    if (rest == "B" || rest == "6~") {
+        return 1;
+    }
+    return 0;
+}
+
 }  // namespace
 
 bool parseTypedKey(Look look, std::string_view typed, std::string& word, std::string& error) {
     word.clear();
     error.clear();
+    // The arrows and Page Up / Page Down move through the page's list, as in the web CDU.
+    if (const int direction = arrowDirection(typed); direction != 0) {
+        word = look == Look::Airbus ? (direction < 0 ? "UP" : "DOWN")
+                                    : (direction < 0 ? "prev" : "next");
+        return true;
+    }
     if (withCase(typed, false) == "req_page") {
         word = "req_page";
         return true;
@@ -61,12 +83,34 @@ std::string printableWord(std::string_view typed) {
 std::vector<std::string> words(const std::string& line) {
     std::vector<std::string> out;
     std::size_t i = 0;
+    auto blank = [&](std::size_t at) {
+        return line[at] == ' ' || line[at] == '\t' || line[at] == '\r';
+    };
     while (i < line.size()) {
-        while (i < line.size() && (line[i] == ' ' || line[i] == '\t' || line[i] == '\r')) {
+        while (i < line.size() && blank(i)) {
             ++i;
         }
         std::size_t start = i;
-        while (i < line.size() && line[i] != ' ' && line[i] != '\t' && line[i] != '\r') {
+        if (i < line.size() && line[i] == '\x1b') {
+            // An escape sequence (an arrow key) is a word of its own, up to its final byte, so
+            // that arrows typed one after the other are keys one after the other.
+            ++i;
+            if (i < line.size() && (line[i] == '[' || line[i] == 'O')) {
+                ++i;
+                while (i < line.size() && !blank(i) &&
+                       !(static_cast<unsigned char>(line[i]) >= 0x40 &&
+                         static_cast<unsigned char>(line[i]) <= 0x7E) &&
+                       line[i] != '\x1b') {
+                    ++i;
+                }
+                if (i < line.size() && !blank(i) && line[i] != '\x1b') {
+                    ++i;
+                }
+            }
+            out.push_back(line.substr(start, i - start));
+            continue;
+        }
+        while (i < line.size() && !blank(i) && line[i] != '\x1b') {
             ++i;
         }
         if (i > start) {

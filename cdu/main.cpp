@@ -234,6 +234,9 @@ int main(int argc, char** argv) {
     // browser opens ends the program cleanly too.
     platform::installStopHandler();
     auto shared = std::make_shared<Shared>(options.look);
+    bool interactive = platform::stdinIsTerminal();
+    bool colourTerminal = platform::enableTerminalColours();
+    cdu::TerminalView display(options.look, options.dump, options.colours, colourTerminal, "");
     std::unique_ptr<cdu::WebServer> web;
     std::string webUrl;
     std::string firstPage;
@@ -258,7 +261,8 @@ int main(int argc, char** argv) {
                 shared->wake.notify_all();
                 return cdu::KeyResult::Queued;
             },
-            webUrl, firstPage);
+            webUrl, firstPage,
+            [&display](const std::vector<std::string>& lines) { display.pairing(lines); });
         if (!web) {
             platform::closeSocket(listener);
             platform::netCleanup();
@@ -270,9 +274,7 @@ int main(int argc, char** argv) {
         }
     }
 
-    bool interactive = platform::stdinIsTerminal();
-    bool colourTerminal = platform::enableTerminalColours();
-    cdu::TerminalView display(options.look, options.dump, options.colours, colourTerminal, webUrl);
+    display.web(webUrl);
     display.start();
     Faces faces{display, web.get()};
     // Detached: a read that never returns must not keep the program alive.

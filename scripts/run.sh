@@ -52,7 +52,13 @@ if ! kill -0 "$simulator" 2>/dev/null; then
     simulator_said
     exit 1
 fi
-echo "Simulator stand-in running (log: $log). Type key words (MENU, INIT, DATA, lsk1, A, clear ...); Ctrl-C ends." >&2
+# Key words the look's CDU has.
+if [ "$look" = boeing ]; then
+    examples="menu, initref, legs, rsk1, A, clear, next ..."
+else
+    examples="MENU, INIT, DATA, lsk1, A, clear, DOWN ..."
+fi
+echo "Simulator stand-in running (log: $log). Type key words ($examples), or the arrow keys and Enter; Ctrl-C ends." >&2
 # The same CDU in a browser; TAVISK_WEB=ADDR:PORT serves it elsewhere (0.0.0.0:3002: a tablet).
 web="${TAVISK_WEB:-127.0.0.1:3002}"
 echo "Web CDU: open the address tavisk-cdu prints in a browser (mouse, touch or keyboard)." >&2

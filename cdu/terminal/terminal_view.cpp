@@ -187,6 +187,30 @@ void TerminalView::looks(std::optional<Look> keys, const std::string& text) {
     }
 }
 
+void TerminalView::web(const std::string& url) {
+    std::lock_guard<std::mutex> lock(m);
+    webUrl = url;
+}
+
+void TerminalView::pairing(const std::vector<std::string>& lines) {
+    std::lock_guard<std::mutex> lock(m);
+    pairingLines.clear();
+    for (const std::string& line : lines) {
+        if (pairingLines.size() == kPairingLines) {
+            pairingLines.push_back("(" + std::to_string(lines.size() - kPairingLines) +
+                                   " more: see the pairing page)");
+            break;
+        }
+        // The program's name that starts each console line says nothing under its screen.
+        const std::string prefix = "tavisk-cdu: ";
+        pairingLines.push_back(line.rfind(prefix, 0) == 0 ? line.substr(prefix.size()) : line);
+    }
+    if (clear && !dump) {
+        draw();
+        std::fflush(stdout);
+    }
+}
+
 void TerminalView::draw() {
     if (clear) {
         std::fputs("\x1b[H\x1b[2J", stdout);
@@ -202,6 +226,9 @@ void TerminalView::draw() {
                    stdout);
         if (!webUrl.empty()) {
             std::fprintf(stdout, "web CDU: %s\n", webUrl.c_str());
+        }
+        for (const std::string& line : pairingLines) {
+            std::fprintf(stdout, "%s\n", line.c_str());
         }
         if (!status.empty()) {
             std::fprintf(stdout, "%s\n", status.c_str());

@@ -5,6 +5,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "cdu/page_view.h"
 
@@ -41,6 +42,11 @@ class TerminalView {
     // The look served changed, or the gauge has the other look than the forced one: the key
     // list follows the look, and a mismatch stands in place of the screen until it ends.
     void looks(std::optional<Look> keys, const std::string& mismatch);
+    // Where the web CDU is, and the lines that say how a tablet pairs: under a terminal's
+    // screen at every redraw, so they never scroll away (at most kPairingLines of them).
+    void web(const std::string& url);
+    void pairing(const std::vector<std::string>& lines);
+    static constexpr std::size_t kPairingLines = 6;
 
   private:
     void draw();
@@ -51,6 +57,7 @@ class TerminalView {
     bool colours;
     bool clear;
     std::string webUrl;
+    std::vector<std::string> pairingLines;
     std::mutex m;
     std::string screen;  // the last page drawn
     std::string status;

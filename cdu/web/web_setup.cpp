@@ -52,7 +52,7 @@ WebOptions webOptions(const std::string& host, const std::vector<std::string>& o
 
 std::unique_ptr<WebServer> startWebCdu(const WebAddress& address, std::optional<Look> look,
                                        WebServer::KeySink sink, std::string& webAddress,
-                                       std::string& firstPage) {
+                                       std::string& firstPage, PairingLines pairingLines) {
     const bool network = !isLoopbackHost(address.host);
     std::string key;
     const std::string keyPath = pairingKeyPath();
@@ -77,13 +77,29 @@ std::unique_ptr<WebServer> startWebCdu(const WebAddress& address, std::optional<
     };
     // The first addresses come while the server starts: they are printed after the lines
     // that say where it serves.
+    // The terminal's screen keeps the pairing page's line and the addresses of the moment.
     struct Console {
         std::mutex m;
         bool started = false;
         int shown = 0;
         std::vector<std::string> held;
+        std::string page;
+        std::vector<std::string> current;
+        PairingLines lines;
+        void tell() {
+            if (!lines) {
+                return;
+            }
+            std::vector<std::string> all;
+            if (!page.empty()) {
+                all.push_back(page);
+            }
+            all.insert(all.end(), current.begin(), current.end());
+            lines(all);
+        }
     };
     auto console = std::make_shared<Console>();
+    console->lines = std::move(pairingLines);
     options.announce = [console](const std::vector<std::string>& addresses) {
         std::lock_guard<std::mutex> lock(console->m);
         std::vector<std::string> lines;
@@ -92,8 +108,10 @@ std::unique_ptr<WebServer> startWebCdu(const WebAddress& address, std::optional<
                 "tavisk-cdu: that pairing address is used up or forgotten; the next "
                 "browser pairs with:");
         }
+        console->current.clear();
         for (const std::string& url : addresses) {
             lines.push_back("tavisk-cdu: pairing address (pairs one browser) " + url);
+            console->current.push_back(lines.back());
         }
         for (std::string& line : lines) {
             if (console->started) {
@@ -101,6 +119,9 @@ std::unique_ptr<WebServer> startWebCdu(const WebAddress& address, std::optional<
             } else {
                 console->held.push_back(std::move(line));
             }
+        }
+        if (console->started) {
+            console->tell();
         }
     };
     auto server = std::make_unique<WebServer>(look, std::move(sink), std::move(options));
@@ -114,20 +135,29 @@ std::unique_ptr<WebServer> startWebCdu(const WebAddress& address, std::optional<
     webAddress = "http://" + host + ":" + port + "/";
     say("tavisk-cdu: web CDU on " + webAddress);
     firstPage = webAddress;
+    std::string pageLine;
     if (network && address.host == "0.0.0.0") {
         firstPage = "http://127.0.0.1:" + port + "/pair";
-        say("tavisk-cdu: pairing page " + firstPage +
-            "/pair : open it in this computer's browser and scan a code with the tablet; each "
-            "tablet pairs once");
+        pageLine = "tavisk-cdu: pairing page " + firstPage +
+                   " : open it in this computer's browser and scan a code with the tablet; "
+                   "each tablet pairs once";
     } else if (network) {
-        say("tavisk-cdu: open a pairing address below once in each browser that is to press "
-            "the keys; it pairs that browser");
+        pageLine =
+            "tavisk-cdu: open a pairing address below once in each browser that is to press "
+            "the keys; it pairs that browser";
+    }
+    if (!pageLine.empty()) {
+        say(pageLine);
     }
     std::lock_guard<std::mutex> lock(console->m);
     for (const std::string& line : console->held) {
         say(line);
     }
     console->started = true;
+    if (network) {
+        console->page = pageLine;
+        console->tell();
+    }
     return server;
 }
 

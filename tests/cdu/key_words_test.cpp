@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "cdu/key_words.h"
 
@@ -69,6 +70,38 @@ TEST(CduTypedKeys, RefuseWhatIsNoKeyOfTheLookWithTheReason) {
         EXPECT_FALSE(cdu::parseTypedKey(c.look, c.typed, word, error)) << c.typed;
         EXPECT_EQ(word, "") << c.typed;
         EXPECT_EQ(error, c.error);
+    }
+}
+
+// A terminal reads a line: arrows typed before Enter arrive as escape sequences, run together.
+TEST(CduTypedKeys, ArrowsAndPageKeysMoveThroughTheList) {
+    struct Case {
+        const char* line;
+        std::vector<std::string> airbus;
+        std::vector<std::string> boeing;
+    };
+    const Case cases[] = {
+        {"\x1b[B", {"DOWN"}, {"next"}},
+        {"\x1b[A", {"UP"}, {"prev"}},
+        {"\x1bOB\x1bOA", {"DOWN", "UP"}, {"next", "prev"}},  // application mode
+        {"\x1b[5~\x1b[6~", {"UP", "DOWN"}, {"prev", "next"}},
+        {"k\x1b[B\x1b[B lsk1", {"K", "DOWN", "DOWN", "lsk1"}, {"K", "next", "next", "lsk1"}},
+    };
+    for (const Case& c : cases) {
+        for (Look look : {Look::Airbus, Look::Boeing}) {
+            std::vector<std::string> got;
+            for (const std::string& typed : cdu::words(c.line)) {
+                std::string word, error;
+                EXPECT_TRUE(cdu::parseTypedKey(look, typed, word, error)) << error;
+                got.push_back(word);
+            }
+            EXPECT_EQ(got, look == Look::Airbus ? c.airbus : c.boeing);
+        }
+    }
+    // Left and right are no keys of either look: refused, not taken for another key.
+    for (const char* typed : {"\x1b[C", "\x1b[D", "\x1b"}) {
+        std::string word, error;
+        EXPECT_FALSE(cdu::parseTypedKey(Look::Boeing, typed, word, error)) << typed;
     }
 }
 

@@ -45,8 +45,11 @@
   const LETTERS = 'ABCDEFGHIJKLMNOPQRSTUVWXYZ';
 
   // Sizes in keys (--k). The display: a line key, the screen of 24 cells of 0.26 k with a
-  // margin on each side, a line key; 14 rows of half a key, so a line key is a key high.
-  const DISPLAY_WIDTH = 1 + 6.36 + 1;
+  // margin on each side, a line key; 14 rows of half a key, so a line key is a key high. Where
+  // the keys would fall short of a finger's size (upright phones, whose width sets the size),
+  // the screen gives up some of its width, down to NARROW_SCREEN, and its text shrinks with it.
+  const SCREEN = 6.36;
+  const NARROW_SCREEN = 5.8;
   const DISPLAY_HEIGHT = 7;
   const BAR = 1;
   const GAP = 0.1;
@@ -59,8 +62,9 @@
     all8: { columns: 8, rows: 8, digits: [0, 2, 3, 4], letters: [3, 2, 5, 6] },
     all9: { columns: 9, rows: 7, digits: [0, 2, 3, 4], letters: [3, 2, 6, 5] },
     panel6: { columns: 6, rows: 7, panel: true, letters: [0, 2, 6, 5] },
+    panel8: { columns: 8, rows: 6, panel: true, letters: [0, 2, 8, 4] },
   };
-  // A finger's size in CSS px; 40 on the smallest phones held sideways.
+  // A finger's size in CSS px; 40 on phones smaller than 360 x 640.
   const FINGER = 44;
   const SMALL_FINGER = 40;
 
@@ -162,7 +166,8 @@
       let where;
       if (layout.panel) {
         // Digits two places wide in the letters' rows; the edit keys stay.
-        where = area(lc + 2 * (i % 3), lr + Math.floor(i / 3), 2, 1);
+        const across = Math.floor(lw / 2);
+        where = area(lc + 2 * (i % across), lr + Math.floor(i / across), 2, 1);
       } else {
         const [dc, dr] = layout.digits;
         where = area(dc + (i % 3), dr + Math.floor(i / 3));
@@ -185,31 +190,54 @@
 
   // The arrangement with the largest keys that fits the window: the screen and its keys side
   // by side in a landscape window, one above the other in a portrait one. All keys at once
-  // where they keep a finger's size, else letters and digits on one panel.
+  // where they keep a finger's size, else letters and digits on one panel. Where even that
+  // falls short, a narrower screen, then no margin round the unit.
   function arrange(width, height) {
     const sideBySide = width >= height;
-    const finger = Math.max(width, height) >= 660 ? FINGER : SMALL_FINGER;
-    let best = null;
-    let bestAll = null;
-    for (const [name, layout] of Object.entries(PADS)) {
-      const across = sideBySide ? DISPLAY_WIDTH + GAP + layout.columns
-        : Math.max(DISPLAY_WIDTH, layout.columns);
-      const down = sideBySide ? Math.max(DISPLAY_HEIGHT + BAR, layout.rows)
-        : DISPLAY_HEIGHT + BAR + GAP + layout.rows;
-      const fit = (rim) => Math.floor(100 * Math.min((width - 2 * MARGIN) / (across + 2 * rim),
-        (height - 2 * MARGIN) / (down + 2 * rim))) / 100;
-      // Large keys leave room for a rim of bezel all round; on a phone the keys take it.
-      const rim = fit(RIM) >= ROOMY ? RIM : 0;
-      const k = fit(rim);
-      const candidate = { pad: name, k, across, down, sideBySide, rim };
-      if (!best || k > best.k) {
-        best = candidate;
+    const finger = Math.min(width, height) >= 360 && Math.max(width, height) >= 640 ? FINGER
+      : SMALL_FINGER;
+    const choose = (narrowest, margin) => {
+      let best = null;
+      let bestAll = null;
+      for (const [name, layout] of Object.entries(PADS)) {
+        // Across, besides the screen: its line keys, and beside them the keys.
+        const others = sideBySide ? 2 + GAP + layout.columns : 2;
+        const across = (screen) => (sideBySide ? others + screen
+          : Math.max(others + screen, layout.columns));
+        const down = sideBySide ? Math.max(DISPLAY_HEIGHT + BAR, layout.rows)
+          : DISPLAY_HEIGHT + BAR + GAP + layout.rows;
+        const fit = (rim) => Math.floor(100 * Math.min(
+          (width - 2 * margin) / (across(narrowest) + 2 * rim),
+          (height - 2 * margin) / (down + 2 * rim))) / 100;
+        // Large keys leave room for a rim of bezel all round; on a phone the keys take it.
+        const rim = fit(RIM) >= ROOMY ? RIM : 0;
+        const k = fit(rim);
+        // The screen takes the room left across, up to its full width.
+        const screen = Math.min(SCREEN,
+          Math.max(narrowest, Math.floor(100 * ((width - 2 * margin) / k - 2 * rim - others))
+            / 100));
+        const candidate = { pad: name, k, across: across(screen), down, sideBySide, rim,
+          screen, margin };
+        if (!best || k > best.k) {
+          best = candidate;
+        }
+        if (!layout.panel && (!bestAll || k > bestAll.k)) {
+          bestAll = candidate;
+        }
       }
-      if (!layout.panel && (!bestAll || k > bestAll.k)) {
-        bestAll = candidate;
+      return bestAll.k >= finger ? bestAll : best;
+    };
+    let chosen = choose(SCREEN, MARGIN);
+    for (const [narrowest, margin] of [[NARROW_SCREEN, MARGIN], [NARROW_SCREEN, 0]]) {
+      if (chosen.k >= finger) {
+        break;
+      }
+      const other = choose(narrowest, margin);
+      if (other.k > chosen.k) {
+        chosen = other;
       }
     }
-    return bestAll.k >= finger ? bestAll : best;
+    return chosen;
   }
 
   function place(element, left, top, width, height, k) {
@@ -228,33 +256,37 @@
     const cdu = $('cdu');
     if (viewScreen) {
       // The screen alone: 6.36 keys wide (its margins included), 7 high.
-      const k = Math.floor(100 * Math.min(width / 6.36, height / DISPLAY_HEIGHT) * 0.98) / 100;
+      const k = Math.floor(100 * Math.min(width / SCREEN, height / DISPLAY_HEIGHT) * 0.98) / 100;
       document.documentElement.style.setProperty('--k', `${k}px`);
-      place(cdu, 0, 0, 6.36, DISPLAY_HEIGHT, k);
+      place(cdu, 0, 0, SCREEN, DISPLAY_HEIGHT, k);
       cdu.style.position = 'relative';
-      place($('display'), 0, 0, 6.36, DISPLAY_HEIGHT, k);
+      place($('display'), 0, 0, SCREEN, DISPLAY_HEIGHT, k);
       return;
     }
     const wanted = arrange(width, height);
     const changed = !arrangement || arrangement.pad !== wanted.pad;
     arrangement = wanted;
-    const { k, across, down, sideBySide } = wanted;
+    const { k, across, down, sideBySide, margin } = wanted;
+    const displayWidth = 2 + wanted.screen;
     // A rim of bezel where the window leaves room for it.
-    const rimX = Math.max(wanted.rim, width - 2 * MARGIN - across * k >= RIM * 2 * k ? RIM : 0);
-    const rimY = Math.max(wanted.rim, height - 2 * MARGIN - down * k >= RIM * 2 * k ? RIM : 0);
-    document.documentElement.style.setProperty('--k', `${k}px`);
+    const rimX = Math.max(wanted.rim, width - 2 * margin - across * k >= RIM * 2 * k ? RIM : 0);
+    const rimY = Math.max(wanted.rim, height - 2 * margin - down * k >= RIM * 2 * k ? RIM : 0);
+    const root = document.documentElement.style;
+    root.setProperty('--k', `${k}px`);
+    root.setProperty('--screen', `${wanted.screen * k}px`);
+    root.setProperty('--screen-scale', String(wanted.screen / SCREEN));
     cdu.style.width = `${(across + 2 * rimX) * k}px`;
     cdu.style.height = `${(down + 2 * rimY) * k}px`;
     const layout = PADS[wanted.pad];
     if (sideBySide) {
       const left = DISPLAY_HEIGHT + BAR;
       const top = rimY + (down - left) / 2;
-      place($('display'), rimX, top, DISPLAY_WIDTH, DISPLAY_HEIGHT, k);
-      place($('bar'), rimX, top + DISPLAY_HEIGHT, DISPLAY_WIDTH, BAR, k);
-      place(pad, rimX + DISPLAY_WIDTH + GAP, rimY + (down - layout.rows) / 2, layout.columns,
+      place($('display'), rimX, top, displayWidth, DISPLAY_HEIGHT, k);
+      place($('bar'), rimX, top + DISPLAY_HEIGHT, displayWidth, BAR, k);
+      place(pad, rimX + displayWidth + GAP, rimY + (down - layout.rows) / 2, layout.columns,
         layout.rows, k);
     } else {
-      place($('display'), rimX + (across - DISPLAY_WIDTH) / 2, rimY, DISPLAY_WIDTH,
+      place($('display'), rimX + (across - displayWidth) / 2, rimY, displayWidth,
         DISPLAY_HEIGHT, k);
       place($('bar'), rimX, rimY + DISPLAY_HEIGHT, across, BAR, k);
       place(pad, rimX + (across - layout.columns) / 2, rimY + DISPLAY_HEIGHT + BAR + GAP,
@@ -383,10 +415,14 @@
 
   // What the page knows: how tavisk-cdu is reached, the gauge, and the looks.
   const state = {
-    server: 'connecting', // connecting, open, unreachable, unpaired, stale
+    server: 'connecting', // connecting, open, reconnecting, unreachable, unpaired, stale
+    silent: false, // nothing heard for SILENT_MS
     gauge: false,
     looks: { keys: look, gauge: '', forced: false, hadGauge: false, mismatch: '' },
   };
+  // Only a live link shows the screen as it is and takes keys: a key pressed while the screen
+  // is marked stale is refused, never kept to be sent later.
+  const live = () => state.server === 'open' && !state.silent;
   const EMPTY = { rows: [] };
   let lastPage = EMPTY;
   let bannerShown = true;
@@ -397,6 +433,7 @@
     if (s.server === 'connecting') {
       return ['CONNECTING', ''];
     }
+    // Reconnecting, the last page stays, marked as stale.
     if (s.server === 'unreachable') {
       return [NO_SERVER, 'tavisk-cdu cannot be reached. Start it again on the computer with the '
         + 'simulator; this page keeps trying.'];
@@ -440,13 +477,18 @@
     $('banner-detail').textContent = reason ? reason[1] : '';
     draw(bannerShown ? EMPTY : lastPage);
     const s = state;
-    if (s.server === 'connecting') {
+    $('screen').classList.toggle('stale', !live());
+    if (s.server === 'connecting' && !s.silent) {
       showStatus('connecting', '');
-    } else if (s.server === 'unreachable') {
-      showStatus('no connection to tavisk-cdu, trying again', 'error');
     } else if (s.server === 'unpaired' || s.server === 'stale') {
       showStatus(s.server === 'unpaired' ? 'not paired, checking again'
         : 'pairing no longer valid', 'error');
+    } else if (s.silent) {
+      showStatus('link to tavisk-cdu lost, reconnecting', 'error');
+    } else if (s.server === 'reconnecting') {
+      showStatus('reconnecting to tavisk-cdu', 'error');
+    } else if (s.server === 'unreachable') {
+      showStatus('no connection to tavisk-cdu, trying again', 'error');
     } else if (s.looks.mismatch) {
       showStatus(`the aircraft has the ${LOOKS[s.looks.gauge].name} gauge`, 'error');
     } else if (s.gauge && unit && s.looks.gauge) {
@@ -475,95 +517,241 @@
     fitLabels();
   }
 
-  // The event stream; when it cannot be opened, /status says whether tavisk-cdu is away or
-  // this browser is not (or no longer) paired, and the page tries again by itself.
-  let events = null;
+  // The event stream, read by the page itself rather than by EventSource, which hides the
+  // server's heartbeats (comments): every byte heard, heartbeat or event, says the link is
+  // live, and a stream silent for SILENT_MS is a lost link, said on the status line and on the
+  // screen. A stream that ends or cannot be opened is tried again at once, then after a
+  // growing pause; /status says meanwhile whether tavisk-cdu is away or this browser is not
+  // (or no longer) paired.
+  const SILENT_MS = 14000; // nearly three heartbeats: said within 15 s
+  const OPEN_MS = 5000; // an attempt without an answer by then is given up and made again
+  const STATUS_MS = 4000;
+  const BACKOFF_MS = [250, 500, 1000, 2000];
+  const MAX_EVENT = 1 << 20; // bytes of one event: a page is a few kB
+  let stream = null; // the AbortController of the stream being opened or read
   let retry = null;
-  function listen() {
-    clearTimeout(retry);
-    if (events) {
-      events.close();
+  let failures = 0;
+  let lastHeard = performance.now();
+
+  function heard() {
+    lastHeard = performance.now();
+    if (state.silent) {
+      state.silent = false;
+      showState();
     }
-    events = new EventSource('events');
-    events.addEventListener('open', () => {
-      state.server = 'open';
-      showState();
-    });
-    events.addEventListener('page', (e) => {
-      lastPage = JSON.parse(e.data);
-      if (!bannerShown) {
-        draw(lastPage);
-      }
-    });
-    events.addEventListener('look', (e) => {
-      const looks = JSON.parse(e.data);
-      state.looks = looks;
-      setLook(looks.keys);
-      showState();
-    });
-    events.addEventListener('gauge', (e) => {
-      state.gauge = e.data === 'connected';
-      showState();
-    });
-    events.addEventListener('error', () => {
-      events.close();
-      events = null;
-      check();
-    });
   }
 
-  const RETRY_MS = 2000;
-  async function check() {
-    let pairing = null;
+  // One event of the stream: its fields as the server writes them.
+  function dispatch(block) {
+    let name = 'message';
+    const data = [];
+    for (const line of block.split(/\r\n|\r|\n/)) {
+      if (line === '' || line.startsWith(':')) {
+        continue;
+      }
+      const colon = line.indexOf(':');
+      const field = colon < 0 ? line : line.slice(0, colon);
+      const value = colon < 0 ? '' : line.slice(colon + 1).replace(/^ /, '');
+      if (field === 'event') {
+        name = value;
+      } else if (field === 'data') {
+        data.push(value);
+      }
+    }
+    if (data.length === 0) {
+      return;
+    }
+    const text = data.join('\n');
     try {
-      const answer = await fetch('status', { cache: 'no-store' });
+      if (name === 'page') {
+        lastPage = JSON.parse(text);
+        if (!bannerShown) {
+          draw(lastPage);
+        }
+      } else if (name === 'look') {
+        const looks = JSON.parse(text);
+        state.looks = looks;
+        setLook(looks.keys);
+        showState();
+      } else if (name === 'gauge') {
+        state.gauge = text === 'connected';
+        showState();
+      }
+    } catch (_) {
+      // A damaged event is dropped; the next page replaces it.
+    }
+  }
+
+  async function listen() {
+    clearTimeout(retry);
+    if (stream) {
+      stream.abort();
+    }
+    const mine = new AbortController();
+    stream = mine;
+    const giveUp = setTimeout(() => mine.abort(), OPEN_MS);
+    let openedAt = -1;
+    try {
+      const answer = await fetch('events', {
+        cache: 'no-store',
+        headers: { Accept: 'text/event-stream' },
+        signal: mine.signal,
+      });
+      clearTimeout(giveUp);
+      if (answer.ok && answer.body) {
+        openedAt = performance.now();
+        state.server = 'open';
+        heard();
+        showState();
+        const reader = answer.body.getReader();
+        const decoder = new TextDecoder();
+        let buffer = '';
+        for (;;) {
+          const { value, done } = await reader.read();
+          if (done || stream !== mine) {
+            break;
+          }
+          heard();
+          buffer += decoder.decode(value, { stream: true });
+          const blocks = buffer.split(/\r\n\r\n|\n\n|\r\r/);
+          buffer = blocks.pop();
+          blocks.forEach(dispatch);
+          if (buffer.length > MAX_EVENT) {
+            break;
+          }
+        }
+      }
+    } catch (_) {
+      // Refused, unreachable, given up or aborted: tried again below.
+    }
+    clearTimeout(giveUp);
+    if (stream !== mine) {
+      return; // replaced by a newer attempt
+    }
+    stream = null;
+    mine.abort();
+    // A stream that lasted starts the pauses afresh; one that ends as it opens does not.
+    if (openedAt >= 0 && performance.now() - openedAt > 2000) {
+      failures = 0;
+    }
+    streamEnded();
+  }
+
+  // The stream is down: at once the first time, then after a growing pause, with what /status
+  // says in between.
+  function streamEnded() {
+    if (state.server === 'open') {
+      state.server = 'reconnecting';
+      showState();
+    }
+    if (failures === 0) {
+      failures = 1;
+      listen();
+      return;
+    }
+    const pause = BACKOFF_MS[Math.min(failures - 1, BACKOFF_MS.length - 1)];
+    failures++;
+    check(pause);
+  }
+
+  async function check(pause) {
+    let pairing = null;
+    const mine = new AbortController();
+    const giveUp = setTimeout(() => mine.abort(), STATUS_MS);
+    try {
+      const answer = await fetch('status', { cache: 'no-store', signal: mine.signal });
       pairing = answer.ok ? (await answer.json()).pairing : 'unknown';
     } catch (_) {
       pairing = null;
     }
+    clearTimeout(giveUp);
+    const before = state.server;
     if (pairing === null) {
       state.server = 'unreachable';
     } else if (pairing === 'unpaired' || pairing === 'stale') {
       state.server = pairing;
-    } else if (state.server !== 'open') {
+    } else if (state.server !== 'open' && state.server !== 'reconnecting') {
       // Reachable, and paired now: the stream is opened again.
       state.server = 'connecting';
     }
-    showState();
-    retry = setTimeout(listen, RETRY_MS);
+    // Said again only when it changed: a key's refusal stays until then.
+    if (state.server !== before) {
+      showState();
+    }
+    clearTimeout(retry);
+    retry = setTimeout(listen, pause);
   }
 
-  // Keys go one after the other, so the gauge gets them in the order they were pressed.
+  // Silence is checked twice a second, also while attempts hang.
+  function watchSilence() {
+    setInterval(() => {
+      const silent = performance.now() - lastHeard > SILENT_MS;
+      if (silent && !state.silent) {
+        state.silent = true;
+        showState();
+        // The stream may hang on a connection that is gone: it is opened again.
+        if (stream && state.server === 'open') {
+          stream.abort();
+        }
+      }
+    }, 500);
+  }
+
+  // Keys go one after the other, so the gauge gets them in the order they were pressed. A key
+  // still waiting its turn after KEY_WAIT_MS (one before it had no answer) is dropped, and one
+  // without an answer after KEY_ANSWER_MS is given up.
+  const KEY_WAIT_MS = 2000;
+  function refused() {
+    const why = { unpaired: 'not paired', stale: 'pairing no longer valid' }[state.server];
+    showStatus(`${why || NO_SERVER}: key not sent`, 'error');
+  }
+  const KEY_ANSWER_MS = 4000;
   let queue = Promise.resolve();
   function press(word) {
     keyClick();
+    if (!live()) {
+      refused();
+      return;
+    }
+    const pressedAt = performance.now();
     queue = queue.then(async () => {
+      if (!live() || performance.now() - pressedAt > KEY_WAIT_MS) {
+        refused();
+        return;
+      }
+      const mine = new AbortController();
+      const giveUp = setTimeout(() => mine.abort(), KEY_ANSWER_MS);
       try {
         const answer = await fetch('key', {
           method: 'POST',
           headers: { 'Content-Type': 'text/plain' },
           body: word,
+          signal: mine.signal,
         });
-        if (!answer.ok) {
-          const reason = (await answer.text()).trim();
-          if (answer.status === 401 || (answer.status === 403 && /pairing key/.test(reason))) {
-            showStatus(answer.status === 401 ? 'not paired: key not sent'
-              : 'pairing no longer valid: key not sent', 'error');
-            if (events) {
-              events.close();
-              events = null;
-              check();
-            }
-          } else if (answer.status === 503 && /gauge is not connected/.test(reason)) {
-            showStatus(`${state.looks.hadGauge ? NO_GAUGE : WAITING}: key not sent`, 'error');
-          } else if (answer.status === 503 && /^The aircraft has/.test(reason)) {
-            showStatus('wrong gauge: key not sent', 'error');
-          } else {
-            showStatus(reason || `key refused (${answer.status})`, 'error');
+        if (answer.ok) {
+          // Taken: an older refusal on the status line is no longer true.
+          showState();
+          return;
+        }
+        const reason = (await answer.text()).trim();
+        if (answer.status === 401 || (answer.status === 403 && /pairing key/.test(reason))) {
+          showStatus(answer.status === 401 ? 'not paired: key not sent'
+            : 'pairing no longer valid: key not sent', 'error');
+          if (stream) {
+            stream.abort();
           }
+        } else if (answer.status === 503 && /gauge is not connected/.test(reason)) {
+          showStatus(`${state.looks.hadGauge ? NO_GAUGE : WAITING}: key not sent`, 'error');
+        } else if (answer.status === 503 && /^The aircraft has/.test(reason)) {
+          showStatus('wrong gauge: key not sent', 'error');
+        } else {
+          showStatus(reason || `key refused (${answer.status})`, 'error');
         }
       } catch (_) {
-        showStatus(`${NO_SERVER}: key not sent`, 'error');
+        showStatus(mine.signal.aborted ? `${NO_SERVER}: no answer, key may arrive late`
+          : `${NO_SERVER}: key not sent`, 'error');
+      } finally {
+        clearTimeout(giveUp);
       }
     });
   }
@@ -604,6 +792,7 @@
     night: level(load('night', 0.5), 0.5),
     isNight: load('isNight', false),
     click: load('click', false),
+    awake: load('awake', true),
   };
 
   function control(name) {
@@ -612,10 +801,15 @@
 
   function applySettings() {
     const brightness = settings.isNight ? settings.night : settings.day;
-    document.documentElement.style.setProperty('--brightness', String(brightness));
+    // The keys dim half as much as the screen: their labels must stay legible at night.
+    const keys = 0.5 + brightness / 2;
+    document.documentElement.style.setProperty('--key-brightness', String(keys));
+    document.documentElement.style.setProperty('--screen-brightness',
+      String(Math.round((1000 * brightness) / keys) / 1000));
     document.body.classList.toggle('night', settings.isNight);
     control('night').setAttribute('aria-pressed', String(settings.isNight));
     control('click').setAttribute('aria-pressed', String(settings.click));
+    control('awake').setAttribute('aria-pressed', String(settings.awake));
   }
 
   function changeSetting(name) {
@@ -630,8 +824,22 @@
       settings.click = !settings.click;
       save('click', settings.click);
       keyClick();
+    } else if (name === 'awake') {
+      settings.awake = !settings.awake;
+      save('awake', settings.awake);
+      applySettings();
+      keepAwake(null, true);
+      return;
+    } else if (name === 'more') {
+      toggleOverlay('more');
+      return;
+    } else if (name === 'fullscreen') {
+      toggleOverlay('more', false);
+      toggleFullScreen();
+      return;
     } else if (name === 'help') {
-      toggleHelp();
+      toggleOverlay('more', false);
+      toggleOverlay('help');
       return;
     }
     applySettings();
@@ -663,18 +871,158 @@
     }
   }
 
-  // The screen stays on while the page is seen, where the browser can keep it on.
-  let wakeLock = null;
-  async function keepAwake() {
-    if (!navigator.wakeLock || wakeLock || document.visibilityState !== 'visible') {
+  // The display stays on while the page is seen, unless turned off: through the Wake Lock API
+  // where the browser offers it (a secure context, such as this computer's own address), else
+  // (plain HTTP on the home network) with a muted inline video of a stream the page draws
+  // itself, for which the tablets' browsers keep the display on while it plays. A video may
+  // start only from a touch, so the first touch starts it; a hidden page stops it and a shown
+  // one starts it again. No loop attribute: the stream never ends, and one browser lets the
+  // display sleep beside a looping video.
+  const awake = { lock: null, asking: false, refused: false, stream: null, audio: null,
+    paint: null, painter: null };
+  const awakeVideo = $('awake-video');
+  const showAwake = (how) => { document.body.dataset.awake = how; };
+
+  async function keepAwake(e, fromSetting) {
+    const visible = document.visibilityState === 'visible';
+    if (!settings.awake || !visible) {
+      pauseVideo();
+      if (awake.lock) {
+        const lock = awake.lock;
+        awake.lock = null;
+        lock.release().catch(() => {});
+      }
+      showAwake(settings.awake ? 'hidden' : 'off');
       return;
     }
-    try {
-      wakeLock = await navigator.wakeLock.request('screen');
-      wakeLock.addEventListener('release', () => { wakeLock = null; });
-    } catch (_) {
-      wakeLock = null;
+    if (navigator.wakeLock && !awake.refused) {
+      if (awake.lock || awake.asking) {
+        return;
+      }
+      awake.asking = true;
+      try {
+        const lock = await navigator.wakeLock.request('screen');
+        awake.asking = false;
+        if (!settings.awake || document.visibilityState !== 'visible') {
+          lock.release().catch(() => {});
+          return;
+        }
+        awake.lock = lock;
+        showAwake('wake lock');
+        lock.addEventListener('release', () => {
+          if (awake.lock === lock) {
+            awake.lock = null;
+            showAwake('hidden');
+          }
+        });
+        return;
+      } catch (_) {
+        // Refused here (a policy, a low battery): the video does it from the next touch.
+        awake.asking = false;
+        awake.refused = true;
+      }
     }
+    // A touch, a click or a key allows a video to play; so does one that played before.
+    const activated = (e && e.isTrusted && e.type !== 'visibilitychange') || fromSetting;
+    if (!awake.stream && !activated) {
+      showAwake('waiting for a touch');
+      return;
+    }
+    playVideo();
+  }
+
+  function playVideo() {
+    if (!awake.stream) {
+      const canvas = document.createElement('canvas');
+      if (!canvas.captureStream) {
+        showAwake('no video stream here');
+        return;
+      }
+      canvas.width = 16;
+      canvas.height = 16;
+      const paint = canvas.getContext('2d');
+      let n = 0;
+      // A stream sends frames only while its canvas changes.
+      awake.paint = () => {
+        n = (n + 1) % 2;
+        paint.fillStyle = n ? '#000' : '#010101';
+        paint.fillRect(0, 0, 16, 16);
+      };
+      awake.paint();
+      awake.stream = canvas.captureStream();
+      // A silent sound track too: one browser keeps the display on only for a video that has
+      // one (muted or not).
+      try {
+        awake.audio = new (window.AudioContext || window.webkitAudioContext)();
+        const silence = awake.audio.createGain();
+        silence.gain.value = 0;
+        const tone = awake.audio.createOscillator();
+        const out = awake.audio.createMediaStreamDestination();
+        tone.connect(silence).connect(out);
+        tone.start();
+        out.stream.getAudioTracks().forEach((track) => awake.stream.addTrack(track));
+      } catch (_) {
+        awake.audio = null;
+      }
+      awakeVideo.muted = true;
+      awakeVideo.srcObject = awake.stream;
+    }
+    if (!awake.painter) {
+      awake.painter = setInterval(awake.paint, 500);
+    }
+    if (awake.audio && awake.audio.state === 'suspended') {
+      awake.audio.resume().catch(() => {});
+    }
+    const playing = awakeVideo.play();
+    showAwake('video');
+    if (playing) {
+      playing.catch(() => {
+        if (awakeVideo.paused) {
+          // Not allowed yet: the next touch tries again.
+          pauseVideo();
+          showAwake('waiting for a touch');
+        }
+      });
+    }
+  }
+
+  function pauseVideo() {
+    clearInterval(awake.painter);
+    awake.painter = null;
+    if (awake.stream) {
+      awakeVideo.pause();
+    }
+    if (awake.audio && awake.audio.state === 'running') {
+      awake.audio.suspend().catch(() => {});
+    }
+  }
+
+  // Full screen where the browser has it (the prefixed form on iPads); where it has none the
+  // choice is not offered.
+  function toggleFullScreen() {
+    const root = document.documentElement;
+    const shown = document.fullscreenElement || document.webkitFullscreenElement;
+    try {
+      if (shown) {
+        (document.exitFullscreen || document.webkitExitFullscreen).call(document);
+      } else if (root.requestFullscreen) {
+        root.requestFullscreen().catch(() => showStatus('full screen refused by the browser',
+          'error'));
+      } else if (root.webkitRequestFullscreen) {
+        root.webkitRequestFullscreen();
+      }
+    } catch (_) {
+      showStatus('full screen refused by the browser', 'error');
+    }
+  }
+
+  function showFullScreen() {
+    const choice = control('fullscreen');
+    const root = document.documentElement;
+    choice.hidden = !(root.requestFullscreen || root.webkitRequestFullscreen);
+    const shown = document.fullscreenElement || document.webkitFullscreenElement;
+    choice.textContent = shown ? 'Leave full screen' : 'Full screen';
+    layOutSoon();
   }
 
   // The caption of a key word on the unit's key, on one line.
@@ -710,9 +1058,10 @@
     }
   }
 
-  function toggleHelp(open) {
-    const help = $('help');
-    help.hidden = open === undefined ? !help.hidden : !open;
+  // The help and MORE overlays: open flips, or opens (true) or closes (false).
+  function toggleOverlay(id, open) {
+    const overlay = $(id);
+    overlay.hidden = open === undefined ? !overlay.hidden : !open;
   }
 
   function flash(word) {
@@ -794,11 +1143,24 @@
         e.preventDefault();
       }
     });
-    $('help').addEventListener('click', () => toggleHelp(false));
+    $('help').addEventListener('click', () => toggleOverlay('help', false));
+    $('more').addEventListener('click', (e) => {
+      const setting = e.target.closest('button[data-control]');
+      if (setting) {
+        changeSetting(setting.dataset.control);
+      } else if (!e.target.closest('.overlay-box')) {
+        toggleOverlay('more', false);
+      }
+    });
     document.addEventListener('keydown', (e) => {
+      if (e.key === 'Escape' && !$('more').hidden) {
+        e.preventDefault();
+        toggleOverlay('more', false);
+        return;
+      }
       if (e.key === '?' || (e.key === 'Escape' && !$('help').hidden)) {
         e.preventDefault();
-        toggleHelp(e.key === '?' ? undefined : false);
+        toggleOverlay('help', e.key === '?' ? undefined : false);
         return;
       }
       const word = $('help').hidden ? wordForKey(e) : null;
@@ -808,10 +1170,17 @@
         press(word);
       }
     });
+    // The events that let a page start a video: a touch ends, a click, a key.
+    for (const type of ['pointerup', 'touchend', 'click', 'keydown']) {
+      document.addEventListener(type, keepAwake, true);
+    }
     document.addEventListener('visibilitychange', keepAwake);
-    document.addEventListener('pointerdown', keepAwake);
+    document.addEventListener('fullscreenchange', showFullScreen);
+    document.addEventListener('webkitfullscreenchange', showFullScreen);
+    showFullScreen();
     keepAwake();
     showState();
+    watchSilence();
     listen();
   }
 

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -95,6 +96,41 @@ TEST(CduTerminalScreen, ShowsATextInTheFrameWrappedAtWords) {
         "|                        |\n"
         "+------------------------+\n";
     EXPECT_EQ(screen, expected);
+}
+
+// A terminal redraws the whole screen at every page: the pairing lines are drawn with each,
+// under the key list, so they stay in sight; a long list is cut with what is left said.
+TEST(CduTerminalView, KeepsThePairingLinesUnderEveryScreen) {
+    cdu::TerminalView view(cdu::Look::Airbus, false, false, true, "http://127.0.0.1:3002/");
+    std::vector<std::string> lines = {
+        "tavisk-cdu: pairing page http://127.0.0.1:3002/pair : open it in this computer's "
+        "browser and scan a code with the tablet; each tablet pairs once"};
+    for (int n = 2; n <= 9; ++n) {
+        lines.push_back("tavisk-cdu: pairing address (pairs one browser) http://192.0.2." +
+                        std::to_string(n) + ":3002/?pair=0123456789abcdef");
+    }
+    testing::internal::CaptureStdout();
+    view.pairing(lines);
+    const std::string page = "PAGE:MENU:::" + repeat(":#00FF00!", 12) + repeat(":#FFFFFF!", 12);
+    view.show(page);
+    view.show(page);
+    const std::string out = testing::internal::GetCapturedStdout();
+    // The last redraw: from the last clear of the terminal on.
+    const std::string last = out.substr(out.rfind("\x1b[H\x1b[2J"));
+    const std::string footer =
+        "web CDU: http://127.0.0.1:3002/\n"
+        "pairing page http://127.0.0.1:3002/pair : open it in this computer's browser and scan a "
+        "code with the tablet; each tablet pairs once\n"
+        "pairing address (pairs one browser) http://192.0.2.2:3002/?pair=0123456789abcdef\n"
+        "pairing address (pairs one browser) http://192.0.2.3:3002/?pair=0123456789abcdef\n"
+        "pairing address (pairs one browser) http://192.0.2.4:3002/?pair=0123456789abcdef\n"
+        "pairing address (pairs one browser) http://192.0.2.5:3002/?pair=0123456789abcdef\n"
+        "pairing address (pairs one browser) http://192.0.2.6:3002/?pair=0123456789abcdef\n"
+        "(3 more: see the pairing page)\n";
+    EXPECT_NE(last.find("|          MENU          |\n"), std::string::npos) << last;
+    ASSERT_GE(last.size(), footer.size()) << last;
+    EXPECT_EQ(last.substr(last.size() - footer.size()), footer) << last;
+    EXPECT_LT(last.find("keys: A-Z"), last.find("web CDU:")) << last;
 }
 
 }  // namespace

@@ -338,7 +338,8 @@ TEST(CduWebProgram, PairsATabletOnceAndKeepsItPairedAcrossARestart) {
         ASSERT_TRUE(cdu.connected);
         ASSERT_EQ(cdu.web, 3002) << cdu.cdu.errorText();
         const std::string text = cdu.cdu.errorText();
-        EXPECT_NE(text.find("pairing page http://127.0.0.1:3002/pair"), std::string::npos) << text;
+        EXPECT_NE(text.find("pairing page http://127.0.0.1:3002/pair : open it"), std::string::npos)
+            << text;
         EXPECT_NE(text.find("a new pairing key is kept in " + settings.keyFile), std::string::npos)
             << text;
         const std::string code = cdu.code();

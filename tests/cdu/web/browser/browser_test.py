@@ -371,20 +371,31 @@ def check_settings(browser):
 
     def state():
         return driver.execute_script("""
-            const f = getComputedStyle(document.getElementById('cdu')).filter;
+            // The screen's brightness: its own filter within the unit's.
+            const level = (id) => Number((/brightness\(([\d.]+)\)/.exec(
+                getComputedStyle(document.getElementById(id)).filter) || [0, 1])[1]);
+            const f = `brightness(${(level('cdu') * level('screen')).toFixed(3)})`;
             const pressed = (n) => document.querySelector(`[data-control="${n}"]`)
                 .getAttribute('aria-pressed') === 'true';
             return {filter: f, night: document.body.classList.contains('night'),
                     nightPressed: pressed('night'), click: pressed('click')};""")
 
     def control(*names):
+        """Clicks setting buttons; those of the MORE panel through it."""
         for name in names:
-            driver.find_element(By.CSS_SELECTOR, '[data-control="%s"]' % name).click()
+            button = driver.find_element(By.CSS_SELECTOR, '[data-control="%s"]' % name)
+            if not button.is_displayed():
+                driver.find_element(By.CSS_SELECTOR, '[data-control="more"]').click()
+                wait_until("the MORE panel", button.is_displayed)
+            button.click()
+            if name == "click":
+                type_on_keyboard(browser, Keys.ESCAPE)
+                wait_until("the MORE panel closed", lambda: not button.is_displayed())
 
     def expect(what, brightness, night, click):
         got = state()
         level = re.fullmatch(r"brightness\(([\d.]+)\)", got["filter"])
-        if not level or abs(float(level.group(1)) - brightness) > 0.001 or \
+        if not level or abs(float(level.group(1)) - brightness) > 0.002 or \
                 got["night"] != night or got["nightPressed"] != night or got["click"] != click:
             raise Failure("%s: %s, expected brightness %.1f, night %s, click %s"
                           % (what, got, brightness, night, click))

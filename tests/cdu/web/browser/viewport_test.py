@@ -1,14 +1,17 @@
 #!/usr/bin/python3
 """The web CDU's layout at the window sizes of phones, tablets and a desktop, in Chromium.
 
-For each size (phones and tablets as touch devices), with tavisk-sim flying the gauge of the
-look: every key, line key, setting button and the panel key has at least a finger's box (44 x
-44 CSS px; 40 x 40 on a 640 x 360 phone), no two overlap, no label runs over its key's face,
+For each size (phones and tablets as touch devices, upright and sideways), with tavisk-sim
+flying the gauge of the look: every key, line key, setting button and the panel key has at
+least a finger's box (44 x 44 CSS px from 360 x 640 up; 40 x 40 on a 320 x 568 phone), no two
+overlap, each line key's bar is level with the data row it acts on, every status message the
+page can show fits its place whole, no label runs over its key's face,
 nothing scrolls, every key of the look is there (on a panel that one key brings up, where all
 cannot fit), the screen and the keys stand side by side in a landscape window and use at least
 85 % of its width or height, and a status far longer than any message moves nothing and stays
 inside its place. A finger's tap on a phone reaches the gauge; a real refused key's message
-moves nothing either. Prints the measured table and keeps it in the work folder with a
+moves nothing either. At night with its default brightness the labels stand out from the
+key faces by 4.5:1 and the faces from the bezel by 1.5:1. Prints the measured table and keeps it in the work folder with a
 screenshot of each size.
 
 usage: viewport_test.py --sim SIM --cdu CDU --library LIB --look airbus|boeing --work DIR
@@ -27,8 +30,36 @@ from web_cdu import Failure, wait_until  # noqa: E402
 
 # (width, height, touch device)
 VIEWPORTS = [(640, 360, True), (667, 375, True), (740, 360, True), (844, 390, True),
-             (390, 844, True), (1024, 600, True), (1180, 820, True), (820, 1180, True),
-             (1920, 1080, False)]
+             (390, 844, True), (360, 800, True), (360, 740, True), (375, 667, True),
+             (360, 640, True), (320, 568, True), (1024, 600, True), (1180, 820, True),
+             (820, 1180, True), (1920, 1080, False)]
+# Every message the status line can show (the longest of each kind), whole in its place.
+MESSAGES = ["NO LINK TO TAVISK-CDU: key not sent", "NO LINK TO THE SIMULATOR: key not sent",
+            "WAITING FOR THE SIMULATOR: key not sent", "pairing no longer valid: key not sent",
+            "not paired: key not sent", "wrong gauge: key not sent",
+            "NO LINK TO TAVISK-CDU: no answer, key may arrive late",
+            "link to tavisk-cdu lost, reconnecting", "no connection to tavisk-cdu, trying again",
+            "the aircraft has the Boeing gauge", "full screen refused by the browser"]
+# Each line key's bar (its ::after) and the middle of the data row it acts on.
+LINE_KEY_BARS = """
+const rows = document.querySelectorAll('#screen .row');
+return Array.from(document.querySelectorAll('button.lsk')).map((b) => {
+  const n = Number(b.dataset.key.slice(3));
+  const key = b.getBoundingClientRect();
+  const bar = getComputedStyle(b, '::after');
+  const top = key.top + parseFloat(getComputedStyle(b).borderTopWidth) + parseFloat(bar.top);
+  const data = rows[2 * n].getBoundingClientRect();
+  return {word: b.dataset.key, bar: top + parseFloat(bar.height) / 2,
+          row: (data.top + data.bottom) / 2};
+});
+"""
+# Whether a status message shows whole: no line cut off, none clamped away.
+STATUS_WHOLE = """
+const text = document.querySelector('#status .status-text');
+text.textContent = arguments[0];
+return {cut: text.scrollHeight > text.clientHeight + 0.5 || text.scrollWidth > text.clientWidth + 0.5,
+        height: text.scrollHeight, room: text.clientHeight};
+"""
 LONG_STATUS = ("NO LINK TO TAVISK-CDU: key not sent; this browser is not paired: open the "
                "pairing address that tavisk-cdu shows. ") * 4
 
@@ -120,7 +151,7 @@ def same_layout(a, b):
 def measure_size(browser, stand_ins, unit, work, look, size):
     w, h, touch = size
     name = "%dx%d" % (w, h)
-    finger = 44 if max(w, h) >= 660 else 40
+    finger = 44 if min(w, h) >= 360 and max(w, h) >= 640 else 40
     driver = browser.driver
     driver.execute_cdp_cmd("Emulation.setDeviceMetricsOverride", {
         "width": w, "height": h, "deviceScaleFactor": 2 if touch else 1, "mobile": touch})
@@ -165,6 +196,15 @@ def measure_size(browser, stand_ins, unit, work, look, size):
             raise Failure("%s: the CDU uses %.0f %% of the width and %.0f %% of the height"
                           % (name, 100 * union_w / w, 100 * union_h / h))
 
+    for bar in driver.execute_script(LINE_KEY_BARS):
+        if abs(bar["bar"] - bar["row"]) > 1.0:
+            raise Failure("%s: the bar of %s is %.1f px from the middle of its data row"
+                          % (name, bar["word"], bar["bar"] - bar["row"]))
+    for message in MESSAGES:
+        got_status = driver.execute_script(STATUS_WHOLE, message)
+        if got_status["cut"]:
+            raise Failure("%s: the status %r is cut (%s)" % (name, message, got_status))
+
     # A status far longer than any message: nothing moves, and it stays in its place.
     before = boxes_of(got)
     driver.execute_script("document.querySelector('#status .status-text').textContent = "
@@ -172,6 +212,8 @@ def measure_size(browser, stand_ins, unit, work, look, size):
     long = driver.execute_script(MEASURE)
     if not same_layout(before, boxes_of(long)):
         raise Failure("%s: a long status moved the layout" % name)
+    if not driver.execute_script(STATUS_WHOLE, LONG_STATUS)["cut"]:
+        raise Failure("%s: a status far too long is not found cut" % name)
     text, place = long["statusText"], long["status"]
     if text["left"] < place["left"] - 0.5 or text["right"] > place["right"] + 0.5 or \
             text["top"] < place["top"] - 0.5 or text["bottom"] > place["bottom"] + 0.5:
@@ -212,6 +254,48 @@ def tap(browser, stand_ins, unit, word):
                lambda: want in stand_ins.keys_received()[before:])
 
 
+# At night: the colour of each button's label and face and of the bezel, as drawn through the
+# unit's brightness filter (Chromium scales each sRGB channel), and the contrasts between them.
+NIGHT_CONTRAST = """
+const rgb = (c) => (c.match(/[\\d.]+/g) || []).slice(0, 3).map(Number);
+const cdu = document.getElementById('cdu');
+const dim = Number((/brightness\\(([\\d.]+)\\)/.exec(getComputedStyle(cdu).filter) || [0, 1])[1]);
+const drawn = (c) => rgb(c).map((v) => Math.min(255, v * dim));
+const lum = (c) => { const [r, g, b] = c.map((v) => { v /= 255;
+  return v <= 0.04045 ? v / 12.92 : Math.pow((v + 0.055) / 1.055, 2.4); });
+  return 0.2126 * r + 0.7152 * g + 0.0722 * b; };
+const ratio = (a, b) => { const [x, y] = [lum(a), lum(b)].sort((p, q) => q - p);
+  return (x + 0.05) / (y + 0.05); };
+const bezel = drawn(getComputedStyle(cdu).backgroundColor);
+return Array.from(cdu.querySelectorAll('button')).filter((b) => b.getClientRects().length)
+  .map((b) => {
+    const lsk = b.classList.contains('lsk');
+    const face = drawn(getComputedStyle(b, lsk ? '::after' : null).backgroundColor);
+    return {word: b.dataset.key || b.dataset.control || b.dataset.panel, dim,
+            face: ratio(face, bezel), label: lsk ? null : ratio(drawn(getComputedStyle(b).color), face)};
+  });
+"""
+
+
+def night_contrast(browser):
+    """The night preset at its default brightness: labels 4.5:1 on their faces, faces 1.5:1
+    on the bezel."""
+    driver = browser.driver
+    driver.execute_script("localStorage.clear();")
+    browser.open()
+    driver.find_element(By.CSS_SELECTOR, '[data-control="night"]').click()
+    got = driver.execute_script(NIGHT_CONTRAST)
+    faces = min(b["face"] for b in got)
+    labels = min(b["label"] for b in got if b["label"] is not None)
+    for b in got:
+        if b["face"] < 1.5 or (b["label"] is not None and b["label"] < 4.5):
+            raise Failure("at night (brightness %.2f) %s: face %.2f:1 on the bezel, label %s:1"
+                          % (b["dim"], b["word"], b["face"], b["label"]))
+    driver.find_element(By.CSS_SELECTOR, '[data-control="night"]').click()
+    print("night at its default brightness: labels at least %.2f:1, faces at least %.2f:1"
+          % (labels, faces))
+
+
 def real_message(browser, stand_ins, unit, size, before):
     """The gauge goes away and a key is refused: its message moves nothing."""
     w, h, touch = size
@@ -242,6 +326,7 @@ def main():
                     row, layouts[size] = measure_size(browser, stand_ins, unit, work, args.look,
                                                       size)
                     rows.append(row)
+                night_contrast(browser)
                 stand_ins.stop_sim()
                 for size in VIEWPORTS[:4]:
                     real_message(browser, stand_ins, unit, size, layouts[size])

@@ -203,8 +203,9 @@ class StandIns:
         )
 
 
-def start_chromium(work, width, height):
-    """A Chromium of its own: fresh profile and cookies, the viewport width x height.
+def start_chromium(work, width, height, flags=()):
+    """A Chromium of its own: fresh profile and cookies, the viewport width x height, with the
+    flags given besides the usual ones.
 
     Its profile is made and removed by chromedriver, in a folder of work (the headless shell
     does not start from a profile folder given to it)."""
@@ -214,7 +215,7 @@ def start_chromium(work, width, height):
                           " chromium-driver")
     options = webdriver.ChromeOptions()
     options.binary_location = CHROMIUM
-    for flag in CHROMIUM_FLAGS + ["--window-size=%d,%d" % (width, height)]:
+    for flag in CHROMIUM_FLAGS + ["--window-size=%d,%d" % (width, height)] + list(flags):
         options.add_argument(flag)
     profiles = os.path.join(work, "chromium-profiles")
     os.makedirs(profiles, exist_ok=True)
@@ -232,8 +233,8 @@ def start_chromium(work, width, height):
 class Browser:
     """One Chromium with the web CDU open."""
 
-    def __init__(self, url, work, width=1000, height=1100):
-        self.driver = start_chromium(work, width, height)
+    def __init__(self, url, work, width=1000, height=1100, flags=()):
+        self.driver = start_chromium(work, width, height, flags)
         self.url = url
         self.open()
 
