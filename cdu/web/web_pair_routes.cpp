@@ -39,12 +39,32 @@ void WebSession::pair(std::string_view code, Pairing pairing, bool keepAlive) {
     send(std::move(text), keepAlive);
 }
 
-// The pairing page's data and actions: this computer's own browser only.
-void WebSession::pairPage(const http::request<http::string_body>& req, std::string_view path,
-                          std::string_view query, bool keepAlive) {
+// The pairing page, its files, data and actions: this computer's own browser only, and by a
+// loopback name only. The computer's own name and name.local are for tablets: a neighbour that
+// answers for name.local (mDNS has no authentication) first with its own address, then with
+// 127.0.0.1, would have a page in this computer's browser reach these same-origin and make codes.
+bool WebSession::pairingPageAllowed(std::string_view host, bool keepAlive) {
     if (!loopbackPeer) {
         answer(403, "the pairing page opens only on the computer that runs tavisk-cdu\n",
                keepAlive);
+        return false;
+    }
+    if (!isLoopbackHost(WebServer::State::hostName(host))) {
+        answer(403,
+               ("the pairing page opens only by this computer's loopback address: http://"
+                "127.0.0.1:" +
+                std::to_string(state.port) + "/pair\n")
+                   .c_str(),
+               keepAlive);
+        return false;
+    }
+    return true;
+}
+
+// The pairing page's data and actions.
+void WebSession::pairPage(const http::request<http::string_body>& req, std::string_view path,
+                          std::string_view query, std::string_view host, bool keepAlive) {
+    if (!pairingPageAllowed(host, keepAlive)) {
         return;
     }
     const bool isGet = req.method() == http::verb::get || req.method() == http::verb::head;

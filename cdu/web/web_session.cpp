@@ -138,7 +138,7 @@ void WebSession::handle(const http::request<http::string_body>& req) {
         return;
     }
     if (path.substr(0, 6) == "/pair/") {
-        pairPage(req, path, query, keepAlive);
+        pairPage(req, path, query, host, keepAlive);
         return;
     }
     if (path == "/events" || path == "/key") {
@@ -175,9 +175,7 @@ void WebSession::handle(const http::request<http::string_body>& req) {
         answer(404, "not found\n", keepAlive);
         return;
     }
-    if (asset->localOnly && !loopbackPeer) {
-        answer(403, "the pairing page opens only on the computer that runs tavisk-cdu\n",
-               keepAlive);
+    if (asset->localOnly && !pairingPageAllowed(host, keepAlive)) {
         return;
     }
     const std::string page = path == "/" ? state.pageWithLook() : std::string();

@@ -60,8 +60,9 @@ class WebSession : public std::enable_shared_from_this<WebSession> {
     // web_pair_routes.cpp
     std::string pairCookie() const;
     void pair(std::string_view code, Pairing pairing, bool keepAlive);
+    bool pairingPageAllowed(std::string_view host, bool keepAlive);
     void pairPage(const http::request<http::string_body>& req, std::string_view path,
-                  std::string_view query, bool keepAlive);
+                  std::string_view query, std::string_view host, bool keepAlive);
 
     // web_events.cpp
     void becomeStream();

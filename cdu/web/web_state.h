@@ -161,14 +161,21 @@ struct WebServer::State {
     void sessionEnded(WebSession* session);
     void postFlush(const std::shared_ptr<State>& self);
 
+    // The host a Host header names, as compared: lower case, without the port or a final dot
+    // ("flightpc.local." names the same computer).
+    static std::string hostName(std::string_view hostHeader) {
+        std::string host = lowered(hostOf(hostHeader));
+        if (!host.empty() && host.back() == '.') {
+            host.pop_back();
+        }
+        return host;
+    }
+
     // Loopback only: a page of another site that a name of its own leads to this computer (DNS
     // rebinding) names that host. Beyond loopback the machine's own addresses are named too.
     // From any address: a page of another origin may not press keys or read the screen.
     bool allowedHost(std::string_view hostHeader) const {
-        std::string host = lowered(hostOf(hostHeader));
-        if (!host.empty() && host.back() == '.') {
-            host.pop_back();  // "flightpc.local." names the same computer
-        }
+        std::string host = hostName(hostHeader);
         if (isLoopbackHost(host)) {
             return true;
         }

@@ -370,6 +370,20 @@ TEST(CduWebProgram, PairsATabletOnceAndKeepsItPairedAcrossARestart) {
                 host == "evil.example" ? "not from this address\n" : "{\"pairing\":\"paired\"}")
                 << host;
         }
+        // The pairing page, though, by loopback names alone: a page that a rebound name.local
+        // leads to this computer's browser reaches none of it.
+        for (const std::string& host : {name, name + ".local"}) {
+            const cdutest::Headers rebound = {{"Host", host + ":3002"},
+                                              {"Origin", "http://" + host + ":3002"}};
+            for (const char* path : {"/pair", "/pair.js", "/pair/state"}) {
+                EXPECT_EQ(cdutest::httpRequest(cdu.web, "GET", path, rebound).status, 403)
+                    << host << path;
+            }
+            for (const char* path : {"/pair/code", "/pair/forget"}) {
+                EXPECT_EQ(cdutest::httpRequest(cdu.web, "POST", path, rebound).status, 403)
+                    << host << path;
+            }
+        }
         EXPECT_EQ(cdu.end(), 0);
     }
 #ifndef _WIN32

@@ -656,6 +656,47 @@ TEST_F(CduWebPairedTablet, ThePairingPageIsThisComputersAlone) {
         << made.body;
 }
 
+// A neighbour that answers name lookups for flightpc.local (mDNS has no authentication) with
+// its own address, then with 127.0.0.1, leads a page in this computer's browser here under that
+// name: same-origin with it, the page could make a code and send it home. The pairing page and
+// its actions answer loopback names alone; the computer's names still serve the CDU.
+TEST_F(CduWebPairedTablet, ThePairingPageAnswersOnlyLoopbackNames) {
+    const std::string port = ":" + std::to_string(web->port());
+    const std::vector<std::pair<std::string, std::string>> pages = {
+        {"GET", "/pair"},         {"GET", "/pair.js"},     {"GET", "/pair.css"},
+        {"GET", "/qrcode.js"},    {"GET", "/pair/state"},  {"POST", "/pair/code"},
+        {"POST", "/pair/forget"}, {"GET", "/pair/nothing"}};
+    for (const std::string& name : {std::string("flightpc"), std::string("flightpc.local"),
+                                    std::string("FlightPC.Local."), net.own}) {
+        const std::string host = name + port;
+        // The page names the host it was loaded from, as a rebound page does.
+        const Headers headers = {{"Host", host}, {"Origin", "http://" + host}};
+        for (const auto& [method, path] : pages) {
+            HttpAnswer answer = web->local(method, path, headers);
+            EXPECT_EQ(answer.status, 403) << method << " " << path << " as " << host;
+            EXPECT_EQ(answer.body,
+                      "the pairing page opens only by this computer's loopback "
+                      "address: http://127.0.0.1" +
+                          port + "/pair\n")
+                << path;
+        }
+        // The CDU itself answers by that name.
+        EXPECT_EQ(web->local("GET", "/", headers).status, 200) << host;
+    }
+    EXPECT_EQ(web->forgets(), 0);
+    for (const std::string& name : {std::string("127.0.0.1"), std::string("localhost"),
+                                    std::string("LOCALHOST."), std::string("[::1]")}) {
+        const std::string host = name + port;
+        const Headers headers = {{"Host", host}, {"Origin", "http://" + host}};
+        EXPECT_EQ(web->local("GET", "/pair", headers).status, 200) << host;
+        EXPECT_EQ(web->local("GET", "/qrcode.js", headers).status, 200) << host;
+        EXPECT_EQ(web->local("GET", "/pair/state", headers).status, 200) << host;
+        HttpAnswer made = web->local("POST", "/pair/code", headers);
+        EXPECT_EQ(made.status, 200) << host;
+        EXPECT_NE(made.body.find("\"code\":\""), std::string::npos) << made.body;
+    }
+}
+
 TEST(CduWebPairingNetwork, ThePairingPageListsTheBrowsersConnectedNow) {
     const TestNetwork net = TestNetwork::get();
     NEEDS_TEST_NETWORK(net);
