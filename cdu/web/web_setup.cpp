@@ -117,8 +117,8 @@ std::unique_ptr<WebServer> startWebCdu(const WebAddress& address, std::optional<
     if (network && address.host == "0.0.0.0") {
         firstPage = "http://127.0.0.1:" + port + "/pair";
         say("tavisk-cdu: pairing page " + firstPage +
-            "/pair : open it in this computer's browser and scan a code with the tablet; each "
-            "tablet pairs once");
+            " : open it in this computer's browser and scan a code with the tablet; each tablet "
+            "pairs once");
     } else if (network) {
         say("tavisk-cdu: open a pairing address below once in each browser that is to press "
             "the keys; it pairs that browser");

@@ -338,7 +338,6 @@ TEST(CduWebProgram, PairsATabletOnceAndKeepsItPairedAcrossARestart) {
         ASSERT_TRUE(cdu.connected);
         ASSERT_EQ(cdu.web, 3002) << cdu.cdu.errorText();
         const std::string text = cdu.cdu.errorText();
-        EXPECT_NE(text.find("pairing page http://127.0.0.1:3002/pair"), std::string::npos) << text;
         EXPECT_NE(text.find("a new pairing key is kept in " + settings.keyFile), std::string::npos)
             << text;
         const std::string code = cdu.code();
@@ -416,6 +415,96 @@ TEST(CduWebProgram, PairsATabletOnceAndKeepsItPairedAcrossARestart) {
         EXPECT_NE(cdu.pair(0, cdu.code()), cookie);
         EXPECT_EQ(cdu.end(), 0);
     }
+}
+
+// Every address the console prints, whole (up to the space that ends it), as the pilot copies it.
+std::vector<std::string> printedAfter(const std::string& text, const std::string& label) {
+    std::vector<std::string> out;
+    for (std::size_t at = text.find(label); at != std::string::npos;
+         at = text.find(label, at + 1)) {
+        const std::size_t start = at + label.size();
+        out.push_back(text.substr(start, text.find_first_of(" \r\n", start) - start));
+    }
+    return out;
+}
+
+// An address "http://HOST:PORT/PATH" as host, port and target.
+struct Url {
+    std::string host;
+    int port = -1;
+    std::string target;
+};
+Url splitUrl(const std::string& url) {
+    Url out;
+    const std::string scheme = "http://";
+    if (url.compare(0, scheme.size(), scheme) != 0) {
+        return out;
+    }
+    const std::size_t colon = url.find(':', scheme.size());
+    const std::size_t slash = url.find('/', scheme.size());
+    if (colon == std::string::npos || slash == std::string::npos || colon > slash) {
+        return out;
+    }
+    out.host = url.substr(scheme.size(), colon - scheme.size());
+    out.port = std::atoi(url.substr(colon + 1, slash - colon - 1).c_str());
+    out.target = url.substr(slash);
+    return out;
+}
+
+// The CDU, the pairing page and each pairing address, requested exactly as printed: the first
+// two from this computer, each pairing address from a tablet, one after the other (each pairs
+// once, and the console then prints the next).
+TEST(CduWebProgram, EveryAddressItPrintsAnswers) {
+    const TestNetwork net = TestNetwork::get();
+    NEEDS_TEST_NETWORK(net);
+    SettingsFolder settings;
+    NetworkProgram cdu(net);
+    ASSERT_TRUE(cdu.connected) << cdu.cdu.errorText();
+    ASSERT_FALSE(cdu.code().empty()) << cdu.cdu.errorText();
+    const std::string text = cdu.cdu.errorText();
+    struct Page {
+        const char* label;
+        const char* url;
+        const char* title;
+    };
+    for (const Page& page :
+         {Page{"web CDU on ", "http://127.0.0.1:3002/", "<title>Tavisk CDU"},
+          Page{"pairing page ", "http://127.0.0.1:3002/pair", "<title>Pair a tablet"}}) {
+        const std::vector<std::string> printed = printedAfter(text, page.label);
+        ASSERT_EQ(printed, std::vector<std::string>{page.url}) << text;
+        const Url url = splitUrl(printed.front());
+        HttpAnswer answer = cdutest::httpRequest(
+            url.port, "GET", url.target, {{"Host", url.host + ":" + std::to_string(url.port)}}, "",
+            Via{url.host, ""});
+        EXPECT_EQ(answer.status, 200) << printed.front();
+        EXPECT_NE(answer.body.find(page.title), std::string::npos) << printed.front();
+    }
+    const std::string label = "pairing address (pairs one browser) ";
+    const std::vector<std::string> first = printedAfter(text, label);
+    // One per address of this computer on the network, all with one code.
+    ASSERT_EQ(first.size(), 1 + net.others.size()) << text;
+    for (std::size_t i = 0; i < first.size(); ++i) {
+        std::vector<std::string> all;
+        auto until = std::chrono::steady_clock::now() + 20s;
+        while ((all = printedAfter(cdu.cdu.errorText(), label)).size() < first.size() * (i + 1) &&
+               std::chrono::steady_clock::now() < until) {
+            std::this_thread::sleep_for(20ms);
+        }
+        ASSERT_EQ(all.size(), first.size() * (i + 1)) << cdu.cdu.errorText();
+        const std::string printed = all[first.size() * i + i];
+        const Url url = splitUrl(printed);
+        ASSERT_EQ(url.port, 3002) << printed;
+        ASSERT_EQ(url.target.substr(0, 7), "/?pair=") << printed;
+        HttpAnswer answer =
+            cdutest::httpRequest(url.port, "GET", url.target, {{"Host", url.host + ":3002"}}, "",
+                                 Via{url.host, net.others[i % net.others.size()]});
+        EXPECT_EQ(answer.status, 303) << printed;
+        EXPECT_EQ(answer.header("Location"), "/") << printed;
+        EXPECT_EQ(answer.header("Set-Cookie").substr(0, 50),
+                  "tavisk_pair_3002=" + settings.key().substr(0, 32) + ";")
+            << printed;
+    }
+    EXPECT_EQ(cdu.end(), 0);
 }
 
 TEST(CduWebProgram, ADamagedKeyFileGivesAMessageAndANewKey) {
