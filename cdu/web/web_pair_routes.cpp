@@ -88,6 +88,13 @@ void WebSession::pairPage(const http::request<http::string_body>& req, std::stri
         }
         json(out, keepAlive);
     } else if (path == "/pair/forget" && isPost) {
+        // The page's own button sends its origin (one of another site is refused before this);
+        // a request without one (a form of another site with a foreign Referer, or
+        // Sec-Fetch-Site: cross-site) forgets nothing.
+        if (req.find(http::field::origin) == req.end()) {
+            answer(403, "forgetting the tablets needs the pairing page's own button\n", keepAlive);
+            return;
+        }
         state.forget();
         json("{\"forgotten\":true}", keepAlive);
     } else if (path == "/pair/state" || path == "/pair/code" || path == "/pair/forget") {

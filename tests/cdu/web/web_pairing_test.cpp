@@ -697,6 +697,32 @@ TEST_F(CduWebPairedTablet, ThePairingPageAnswersOnlyLoopbackNames) {
     }
 }
 
+// Only the pairing page's own button forgets: it names its origin, as every POST of a page
+// does. A request without an Origin, whatever else it carries, forgets nothing.
+TEST_F(CduWebPairedTablet, ForgettingNeedsThePagesOwnOrigin) {
+    const std::string self = "http://127.0.0.1:" + std::to_string(web->port());
+    const Headers refused[] = {
+        {},
+        {{"Referer", "http://evil.example/page"}},
+        {{"Referer", self + "/pair"}},
+        {{"Sec-Fetch-Site", "cross-site"}, {"Referer", "http://evil.example/"}},
+        {{"Sec-Fetch-Site", "same-origin"}},
+        {{"Origin", "http://evil.example"}},
+        {{"Origin", "null"}},
+        {{"Origin", self + "/"}},
+    };
+    for (const Headers& headers : refused) {
+        HttpAnswer answer = web->local("POST", "/pair/forget", headers);
+        EXPECT_EQ(answer.status, 403) << (headers.empty() ? "none" : headers.front().second);
+    }
+    EXPECT_EQ(web->forgets(), 0);
+    EXPECT_EQ(web->from(0, "POST", "/key", {{"Cookie", cookie}}, "A").status, 204);
+    HttpAnswer forgot = web->local("POST", "/pair/forget", {{"Origin", self}});
+    EXPECT_EQ(forgot.status, 200);
+    EXPECT_EQ(web->forgets(), 1);
+    EXPECT_EQ(web->from(0, "POST", "/key", {{"Cookie", cookie}}, "A").status, 403);
+}
+
 TEST(CduWebPairingNetwork, ThePairingPageListsTheBrowsersConnectedNow) {
     const TestNetwork net = TestNetwork::get();
     NEEDS_TEST_NETWORK(net);
