@@ -208,7 +208,14 @@ int main(int argc, char** argv) {
     // A closed log viewer or a script that ended must not end the program: writes to them fail.
     platform::ignoreBrokenPipes();
     if (options.forgetTablets) {
-        cdu::StoredKey stored = cdu::replacePairingKey(cdu::pairingKeyPath());
+        const std::string keyPath = cdu::pairingKeyPath();
+        cdu::StoredKey stored = cdu::replacePairingKey(keyPath);
+        // A key that is not kept would leave the old one in the file for this start and the
+        // next: the tablets would stay paired while the console said otherwise.
+        if (stored.key.empty() || (!stored.kept && !keyPath.empty())) {
+            std::fprintf(stderr, "%s: no tablet is forgotten\n", stored.message.c_str());
+            return 1;
+        }
         std::fprintf(stderr, "%s\n", stored.message.c_str());
     }
     int error = 0;

@@ -95,8 +95,18 @@ void WebSession::pairPage(const http::request<http::string_body>& req, std::stri
             answer(403, "forgetting the tablets needs the pairing page's own button\n", keepAlive);
             return;
         }
-        state.forget();
-        json("{\"forgotten\":true}", keepAlive);
+        const WebServer::State::Forgetting forgot = state.forget();
+        const char* message =
+            !forgot.done ? "Nothing is forgotten: tavisk-cdu could make no new pairing key (its "
+                           "console says why)."
+            : forgot.lasting
+                ? "Every tablet is forgotten: pair each again with a new code."
+                : "Every tablet is forgotten only until tavisk-cdu ends: the new pairing key "
+                  "cannot be kept (its console says why), so after a restart the tablets paired "
+                  "before are paired again.";
+        json(std::string("{\"forgotten\":") + (forgot.done ? "true" : "false") + ",\"lasting\":" +
+                 (forgot.lasting ? "true" : "false") + ",\"message\":\"" + message + "\"}",
+             keepAlive);
     } else if (path == "/pair/state" || path == "/pair/code" || path == "/pair/forget") {
         answer(405, "method not allowed\n", keepAlive);
     } else {
@@ -131,18 +141,21 @@ void WebServer::State::announce() {
 }
 
 // Every tablet forgotten: a new key, no code of before pairs, and every connection of the
-// network (paired with the old key or not paired) ends now.
-void WebServer::State::forget() {
-    std::string fresh = options.forgetTablets ? options.forgetTablets() : std::string();
-    if (fresh.empty()) {
-        fresh = makePairKey().value_or(std::string());
+// network (paired with the old key or not paired) ends now. Whether a restart keeps that is
+// the key file's to say.
+WebServer::State::Forgetting WebServer::State::forget() {
+    NewPairKey fresh = options.forgetTablets ? options.forgetTablets() : NewPairKey{};
+    if (fresh.key.empty()) {
+        fresh = {makePairKey().value_or(std::string()), false};
     }
     if (key.empty()) {
-        return;  // loopback alone: no browser holds a key
+        // Loopback alone: no browser holds a key; the one kept for the network was replaced.
+        return {fresh.lasting, fresh.lasting};
     }
-    if (!fresh.empty()) {
-        key = std::move(fresh);
+    if (fresh.key.empty()) {
+        return {};  // no randomness for a new key: the old one still pairs
     }
+    key = std::move(fresh.key);
     codes.clear();
     std::vector<WebSession*> now(sessions.begin(), sessions.end());
     for (WebSession* s : now) {
@@ -151,6 +164,7 @@ void WebServer::State::forget() {
         }
     }
     announce();
+    return {true, fresh.lasting};
 }
 
 // What the pairing page shows besides its codes: the look, the gauge, the browsers connected

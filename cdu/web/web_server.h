@@ -24,6 +24,13 @@ namespace cdu {
 // OtherLook: the gauge has the other look than the one the word was checked against.
 enum class KeyResult { Queued, NoGauge, Busy, OtherLook };
 
+// The key that forgetting every tablet made: empty when there was no randomness for one;
+// `lasting` when it is kept for the next start, so that the old key pairs nothing again.
+struct NewPairKey {
+    std::string key;
+    bool lasting = false;
+};
+
 struct WebOptions {
     // The lasting pairing key that a browser beyond loopback must hold in its cookie; empty
     // only for a server that listens on loopback alone. Browsers get it through a pairing
@@ -36,7 +43,7 @@ struct WebOptions {
     std::vector<std::string> pairHosts;
     // Makes and keeps a new key when the pairing page forgets every tablet; called on the
     // server's thread. Without it the new key lasts as long as the server.
-    std::function<std::string()> forgetTablets;
+    std::function<NewPairKey()> forgetTablets;
     // Shows the console's pairing addresses: at start and after one was used or forgotten.
     // Called on the server's thread (at start, on the thread that starts it).
     std::function<void(const std::vector<std::string>& addresses)> announce;

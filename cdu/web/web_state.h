@@ -153,7 +153,13 @@ struct WebServer::State {
     void unkeyedEnded(const std::string& peer);
     std::vector<std::string> pairingAddresses(const std::string& code) const;
     void announce();
-    void forget();
+    // What forgetting came to: whether the old key pairs nothing now, and whether that lasts
+    // past the server's end (the new key is kept).
+    struct Forgetting {
+        bool done = false;
+        bool lasting = false;
+    };
+    Forgetting forget();
     std::string pairState(std::string_view code);
     void flush();
     void beat(const std::shared_ptr<State>& self);

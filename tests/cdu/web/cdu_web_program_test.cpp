@@ -529,6 +529,122 @@ TEST(CduWebProgram, ADamagedKeyFileGivesAMessageAndANewKey) {
     EXPECT_EQ(cdu.end(), 0);
 }
 
+#ifndef _WIN32
+// The settings folder's own folder on a small tmpfs of the suite's own mount namespace
+// (tests/cdu/web/test_network.sh), which the cases fill or make read-only.
+class MountedSettings {
+  public:
+    explicit MountedSettings(const SettingsFolder& settings)
+        : folder(std::filesystem::path(settings.keyFile).parent_path().string()) {
+        std::filesystem::create_directories(folder);
+        mounted = std::system(
+                      ("mount -t tmpfs -o size=64k,mode=0700 tmpfs '" + folder + "'").c_str()) == 0;
+    }
+    ~MountedSettings() {
+        if (mounted) {
+            std::system(("umount '" + folder + "'").c_str());
+        }
+    }
+    // Filled to the last byte, or read-only: a new key file can be written by no one.
+    bool fill() {
+        std::system(("dd if=/dev/zero of='" + folder + "/filler' bs=4096 2>/dev/null").c_str());
+        return std::filesystem::file_size(folder + "/filler") > 0;
+    }
+    bool makeReadOnly() {
+        return std::system(("mount -o remount,ro '" + folder + "'").c_str()) == 0;
+    }
+    std::string folder;
+    bool mounted = false;
+};
+
+// A forgetting whose new key cannot be kept says so: --forget-tablets ends with an error and
+// forgets nothing, as the file still holds the old key; the button forgets until tavisk-cdu ends,
+// and its answer and the console say that, and no more.
+TEST(CduWebProgram, AForgettingThatCannotBeKeptClaimsNoMore) {
+    const TestNetwork net = TestNetwork::get();
+    NEEDS_TEST_NETWORK(net);
+    if (std::getenv("TAVISK_TEST_MOUNTS") == nullptr) {
+        GTEST_SKIP() << "needs a mount namespace of its own: run through "
+                        "tests/cdu/web/test_network.sh (as root)";
+    }
+    for (const std::string how : {"full", "read-only"}) {
+        SettingsFolder settings;
+        MountedSettings mount(settings);
+        ASSERT_TRUE(mount.mounted);
+        std::string cookie;
+        {
+            NetworkProgram cdu(net);
+            ASSERT_TRUE(cdu.connected) << cdu.cdu.errorText();
+            cookie = cdu.pair(0, cdu.code());
+            ASSERT_FALSE(cookie.empty()) << cdu.cdu.errorText();
+            EXPECT_EQ(cdu.end(), 0);
+        }
+        const std::string key = settings.key();
+        ASSERT_EQ(key.size(), 33u);
+        ASSERT_TRUE(how == "full" ? mount.fill() : mount.makeReadOnly()) << how;
+        {
+            CduProgram cdu({"--forget-tablets", "--exit-after", "30", "--web", "0.0.0.0:3002"},
+                           CduProgram::Input::Empty);
+            cdu.finish();
+            EXPECT_EQ(cdu.status, 1) << how;
+            const std::string text = cdu.errorText();
+            EXPECT_EQ(
+                text.rfind(
+                    "tavisk-cdu: cannot write a new pairing key to " + settings.keyFile + " (", 0),
+                0u)
+                << how << ": " << text;
+            EXPECT_NE(text.find("); the key kept there, if any, stays: no tablet is forgotten\n"),
+                      std::string::npos)
+                << how << ": " << text;
+            EXPECT_EQ(text.find("web CDU on"), std::string::npos) << how << ": " << text;
+            EXPECT_EQ(settings.key(), key) << how;
+        }
+        {
+            NetworkProgram cdu(net);
+            ASSERT_TRUE(cdu.connected) << cdu.cdu.errorText();
+            EXPECT_EQ(cdu.from(0, "POST", "/key", {{"Cookie", cookie}}, "A").status, 204) << how;
+            HttpAnswer forgot = cdutest::httpRequest(cdu.web, "POST", "/pair/forget",
+                                                     {{"Origin", "http://127.0.0.1:3002"}});
+            EXPECT_EQ(forgot.status, 200) << how;
+            EXPECT_NE(forgot.body.find("\"forgotten\":true,\"lasting\":false,\"message\":\"Every "
+                                       "tablet is forgotten only until tavisk-cdu ends"),
+                      std::string::npos)
+                << how << ": " << forgot.body;
+            EXPECT_EQ(cdu.from(0, "POST", "/key", {{"Cookie", cookie}}, "B").status, 403) << how;
+            const std::string said =
+                "tavisk-cdu: every paired tablet is forgotten until tavisk-cdu ends: cannot write "
+                "a "
+                "new pairing key to " +
+                settings.keyFile + " (";
+            auto until = std::chrono::steady_clock::now() + 20s;
+            while (cdu.cdu.errorText().find(said) == std::string::npos &&
+                   std::chrono::steady_clock::now() < until) {
+                std::this_thread::sleep_for(20ms);
+            }
+            const std::string text = cdu.cdu.errorText();
+            const std::size_t at = text.find(said);
+            ASSERT_NE(at, std::string::npos) << how << ": " << text;
+            EXPECT_NE(
+                text.find("); the key kept there, if any, stays, so after a restart the tablets "
+                          "paired before it are paired again\n",
+                          at),
+                std::string::npos)
+                << how << ": " << text;
+            EXPECT_EQ(text.find("every paired tablet is forgotten\n"), std::string::npos) << text;
+            EXPECT_EQ(cdu.end(), 0);
+        }
+        EXPECT_EQ(settings.key(), key) << how;
+        {
+            // Restarted: the old key pairs the tablet again, as the console said.
+            NetworkProgram cdu(net);
+            ASSERT_TRUE(cdu.connected) << cdu.cdu.errorText();
+            EXPECT_EQ(cdu.from(0, "POST", "/key", {{"Cookie", cookie}}, "C").status, 204) << how;
+            EXPECT_EQ(cdu.end(), 0);
+        }
+    }
+}
+#endif
+
 // A page in a browser of this computer can POST to the gauge's port. It must not pass for the
 // gauge: nothing of it shows on the tablets, and no key goes to it.
 TEST(CduWebProgram, OnlyTheGaugeOpensTheGaugesPort) {

@@ -343,6 +343,34 @@ TEST(CduWebPairingKey, ReplacingMakesANewKeyAndSaysSo) {
     EXPECT_EQ(cdu::loadPairingKey(folder.path()).key, stored.key);
 }
 
+// A key that cannot be written is not said to forget anything: the file keeps the old key.
+TEST(CduWebPairingKey, AReplacementThatCannotBeWrittenClaimsNothing) {
+    KeyFolder folder;
+    folder.write(kKey + "\n");
+    // A folder of that name in the file's place (the next start still finds it there): the new
+    // key cannot take its place.
+    KeyFolder blocked;
+    fs::create_directories(fs::path(blocked.path()) / "inside");
+    const std::string notAFolder = folder.path() +
+                                   (folder.path().find('\\') != std::string::npos ? "\\" : "/") +
+                                   "pairing.key";
+    for (const std::string& path : {blocked.path(), notAFolder}) {
+        cdu::StoredKey stored = cdu::replacePairingKey(path);
+        EXPECT_TRUE(cdu::isPairKey(stored.key)) << path;
+        EXPECT_FALSE(stored.kept) << path;
+        EXPECT_EQ(stored.message.find("forgotten"), std::string::npos) << stored.message;
+        EXPECT_EQ(
+            stored.message.rfind("tavisk-cdu: cannot write a new pairing key to " + path + " (", 0),
+            0u)
+            << stored.message;
+    }
+    EXPECT_EQ(folder.read(), kKey + "\n");
+    // Written, it is kept and says so.
+    cdu::StoredKey replaced = cdu::replacePairingKey(folder.path());
+    EXPECT_TRUE(replaced.kept);
+    EXPECT_EQ(folder.read(), replaced.key + "\n");
+}
+
 TEST(CduWebPairingKey, TwoStartingAtOnceAgreeOnOneWholeKey) {
     for (int round = 0; round < 20; ++round) {
         KeyFolder folder;
@@ -398,7 +426,7 @@ class NetworkCdu {
         options.forgetTablets = [this] {
             std::lock_guard<std::mutex> lock(m);
             ++forgotten;
-            return *cdu::makePairKey();
+            return cdu::NewPairKey{*cdu::makePairKey(), keysKept};
         };
         options.announce = [this](const std::vector<std::string>& addresses) {
             std::lock_guard<std::mutex> lock(m);
@@ -469,6 +497,11 @@ class NetworkCdu {
         std::lock_guard<std::mutex> lock(m);
         return forgotten;
     }
+    // Whether the new keys that forgetting makes are kept for the next start.
+    void keepKeys(bool kept) {
+        std::lock_guard<std::mutex> lock(m);
+        keysKept = kept;
+    }
 
     const TestNetwork& net;
     std::unique_ptr<cdu::WebServer> server;
@@ -479,6 +512,7 @@ class NetworkCdu {
     std::vector<std::vector<std::string>> announced;
     std::vector<std::string> words;
     int forgotten = 0;
+    bool keysKept = true;
 };
 
 TEST(CduWebPairingNetwork, ABrowserPairsOnceWithACodeAndKeepsTheKey) {
@@ -721,6 +755,34 @@ TEST_F(CduWebPairedTablet, ForgettingNeedsThePagesOwnOrigin) {
     EXPECT_EQ(forgot.status, 200);
     EXPECT_EQ(web->forgets(), 1);
     EXPECT_EQ(web->from(0, "POST", "/key", {{"Cookie", cookie}}, "A").status, 403);
+}
+
+// The button's answer says how long the forgetting lasts: with a new key that cannot be kept,
+// only until tavisk-cdu ends, though the old key opens nothing from now on.
+TEST_F(CduWebPairedTablet, AForgettingThatCannotBeKeptSaysSo) {
+    const Headers page = {{"Origin", "http://127.0.0.1:" + std::to_string(web->port())}};
+    struct Case {
+        bool kept;
+        std::string answer;
+    };
+    const Case cases[] = {
+        {false,
+         "{\"forgotten\":true,\"lasting\":false,\"message\":\"Every tablet is forgotten only until "
+         "tavisk-cdu ends: the new pairing key cannot be kept (its console says why), so after a "
+         "restart the tablets paired before are paired again.\"}"},
+        {true,
+         "{\"forgotten\":true,\"lasting\":true,\"message\":\"Every tablet is forgotten: pair each "
+         "again with a new code.\"}"},
+    };
+    for (const Case& c : cases) {
+        const std::string paired = web->pair(0, web->pageCode());
+        ASSERT_FALSE(paired.empty());
+        web->keepKeys(c.kept);
+        HttpAnswer forgot = web->local("POST", "/pair/forget", page);
+        EXPECT_EQ(forgot.status, 200);
+        EXPECT_EQ(forgot.body, c.answer);
+        EXPECT_EQ(web->from(0, "POST", "/key", {{"Cookie", paired}}, "A").status, 403);
+    }
 }
 
 TEST(CduWebPairingNetwork, ThePairingPageListsTheBrowsersConnectedNow) {
