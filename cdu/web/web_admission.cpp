@@ -7,9 +7,11 @@ namespace {
 // Connections past the cap that get the same lingering close; any more are just closed.
 constexpr std::size_t kMaxRefusals = 64;
 
-// All connections together, of every kind: what no stranger can reach keeps room for the
-// paired browsers.
-constexpr std::size_t kSessionsPerCap = 3;
+// The network's connections together, of every kind, as many times the strangers' cap: what no
+// stranger can reach keeps room for the paired browsers.
+constexpr std::size_t kNetworkPerCap = 2;
+// Addresses remembered as a paired browser's; a home network has a few.
+constexpr std::size_t kMaxPairedAddresses = 64;
 
 }  // namespace
 
@@ -77,7 +79,8 @@ void WebServer::State::accept(const std::shared_ptr<State>& self) {
             }
             const bool loopbackPeer = from.is_loopback();
             std::string peer = from.to_string();
-            if (!admit(peer, loopbackPeer)) {
+            const Admission admission = admit(peer, loopbackPeer);
+            if (admission == Admission::Refused) {
                 refuse(std::move(socket));
             } else {
                 error_code ignored;
@@ -85,10 +88,15 @@ void WebServer::State::accept(const std::shared_ptr<State>& self) {
                 if (loopbackPeer) {
                     ++local;
                 } else {
-                    ++unkeyed;
-                    ++unkeyedFrom[peer];
+                    ++network;
+                    ++fromAddress[peer];
+                    if (admission == Admission::Stranger) {
+                        ++unkeyed;
+                        ++unkeyedFrom[peer];
+                    }
                 }
-                std::make_shared<WebSession>(std::move(socket), self, std::move(peer), loopbackPeer)
+                std::make_shared<WebSession>(std::move(socket), self, std::move(peer), loopbackPeer,
+                                             admission == Admission::Stranger)
                     ->start();
             }
         }
@@ -96,26 +104,38 @@ void WebServer::State::accept(const std::shared_ptr<State>& self) {
     });
 }
 
-// Whether a new connection gets a place. Until it shows the key, a connection of the network
-// counts against its address's budget and the cap of all such connections; at the cap, an
-// address that holds fewer of them than another takes the oldest place of those holding most,
-// so that no number of addresses can crowd out a browser of another. This computer has a cap
-// of its own.
-bool WebServer::State::admit(const std::string& peer, bool loopbackPeer) {
-    if (sessions.size() >= kSessionsPerCap * options.maxConnections) {
-        return false;
-    }
+// Whether a new connection gets a place, and as whose. This computer has a share of its own
+// that nothing of the network touches, so that its pairing page and Forget button always
+// answer. Each address of the network has a budget of connections, paired or not, so that no
+// one browser, hostile or broken, takes the places of another; the network all together has a
+// cap. A connection counts as a stranger's until its request shows the key, unless a browser of
+// its address has shown the key already: strangers have a cap of their own, and at either cap
+// an address that holds fewer strangers' places than another takes the oldest place of those
+// holding most, so that no number of addresses can crowd out a browser of another. A
+// connection of a paired browser's address is never the one displaced.
+WebServer::State::Admission WebServer::State::admit(const std::string& peer, bool loopbackPeer) {
     if (loopbackPeer) {
-        return local < options.maxConnections;
+        return local < options.maxConnections ? Admission::Local : Admission::Refused;
     }
-    auto mine = unkeyedFrom.find(peer);
-    const std::size_t held = mine == unkeyedFrom.end() ? 0 : mine->second;
-    if (held >= options.maxPerAddress) {
-        return false;
+    auto all = fromAddress.find(peer);
+    if (all != fromAddress.end() && all->second >= options.maxPerAddress) {
+        return Admission::Refused;
     }
-    if (unkeyed < options.maxConnections) {
-        return true;
+    const bool paired = pairedAddresses.count(peer) != 0;
+    auto strangers = unkeyedFrom.find(peer);
+    // A paired browser's address holds no stranger's place: any stranger gives way to it.
+    const std::size_t held = paired || strangers == unkeyedFrom.end() ? 0 : strangers->second;
+    const bool full = network >= kNetworkPerCap * options.maxConnections ||
+                      (!paired && unkeyed >= options.maxConnections);
+    if (full && !displaceStranger(held)) {
+        return Admission::Refused;
     }
+    return paired ? Admission::Paired : Admission::Stranger;
+}
+
+// Ends the oldest connection of the strangers of an address that holds more of their places
+// than `held`; false when there is none.
+bool WebServer::State::displaceStranger(std::size_t held) {
     std::size_t most = 0;
     for (const auto& [address, count] : unkeyedFrom) {
         most = std::max(most, count);
@@ -146,6 +166,29 @@ void WebServer::State::unkeyedEnded(const std::string& peer) {
     auto it = unkeyedFrom.find(peer);
     if (it != unkeyedFrom.end() && --it->second == 0) {
         unkeyedFrom.erase(it);
+    }
+}
+
+void WebServer::State::networkEnded(const std::string& peer) {
+    --network;
+    auto it = fromAddress.find(peer);
+    if (it != fromAddress.end() && --it->second == 0) {
+        fromAddress.erase(it);
+    }
+}
+
+// A browser of this address showed the key: the address's next connections are taken for its
+// own, not for strangers'. The newest few addresses are remembered.
+void WebServer::State::pairedFrom(const std::string& peer) {
+    pairedAddresses[peer] = std::chrono::steady_clock::now();
+    if (pairedAddresses.size() > kMaxPairedAddresses) {
+        auto oldest = pairedAddresses.begin();
+        for (auto it = pairedAddresses.begin(); it != pairedAddresses.end(); ++it) {
+            if (it->second < oldest->second) {
+                oldest = it;
+            }
+        }
+        pairedAddresses.erase(oldest);
     }
 }
 

@@ -28,8 +28,22 @@ void WebSession::beat() {
 }
 
 void WebSession::becomeStream() {
-    if (state.streams.size() >= state.options.maxStreams) {
+    // This computer's streams and the network's each have their share; each address of the
+    // network a few of them, so that one browser's tabs leave room for every other.
+    std::size_t ofMyKind = 0;
+    std::size_t mine = 0;
+    for (WebSession* s : state.streams) {
+        if (s->fromLoopback() == loopbackPeer) {
+            ++ofMyKind;
+            mine += s->address() == peer ? 1 : 0;
+        }
+    }
+    if (ofMyKind >= state.options.maxStreams) {
         answer(503, "too many browsers\n", false);
+        return;
+    }
+    if (!loopbackPeer && mine >= state.options.maxStreamsPerAddress) {
+        answer(503, "too many browsers at this address: close a tab of the CDU\n", false);
         return;
     }
     isStream = true;

@@ -28,6 +28,7 @@ void WebSession::pair(std::string_view code, Pairing pairing, bool keepAlive) {
             return;
         }
         uncount();
+        state.pairedFrom(peer);
         if (*used == PairingCodes::Kind::Console) {
             state.announce();
         }
@@ -157,6 +158,7 @@ WebServer::State::Forgetting WebServer::State::forget() {
     }
     key = std::move(fresh.key);
     codes.clear();
+    pairedAddresses.clear();
     std::vector<WebSession*> now(sessions.begin(), sessions.end());
     for (WebSession* s : now) {
         if (sessions.count(s) != 0 && !s->fromLoopback()) {

@@ -47,12 +47,15 @@ struct WebOptions {
     // Shows the console's pairing addresses: at start and after one was used or forgotten.
     // Called on the server's thread (at start, on the thread that starts it).
     std::function<void(const std::vector<std::string>& addresses)> announce;
-    // Connections without a valid key from addresses of the network, all together and from
-    // any one address; loopback has a cap of its own of the same size, so that no stranger can
-    // crowd out this computer or a paired browser.
+    // Connections without a valid key from addresses of the network all together (the
+    // network's of every kind: twice that), and of any kind from any one address of the
+    // network; loopback has a cap of its own of the same size, so that no stranger and no
+    // paired browser can crowd out this computer, and no browser another.
     std::size_t maxConnections = 512;
     std::size_t maxPerAddress = 32;
+    // Event streams of the network, and of loopback, each; of any one address of the network.
     std::size_t maxStreams = 32;
+    std::size_t maxStreamsPerAddress = 4;
     // A whole request (and each write of an event stream) must be done within this time.
     std::chrono::milliseconds deadline{5000};
 };

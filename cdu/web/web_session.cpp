@@ -11,14 +11,15 @@
 namespace cdu {
 
 WebSession::WebSession(tcp::socket socket, const std::shared_ptr<WebServer::State>& server,
-                       std::string peer, bool loopbackPeer)
+                       std::string peer, bool loopbackPeer, bool stranger)
     : server(server),
       state(*server),
       stream(std::move(socket)),
       writeTimer(state.io),
       peer(std::move(peer)),
       loopbackPeer(loopbackPeer),
-      counted(!loopbackPeer),
+      counted(stranger),
+      inNetwork(!loopbackPeer),
       since(std::chrono::system_clock::now()),
       accepted(std::chrono::steady_clock::now()) {
     state.sessions.insert(this);
@@ -26,6 +27,7 @@ WebSession::WebSession(tcp::socket socket, const std::shared_ptr<WebServer::Stat
 
 WebSession::~WebSession() {
     uncount();
+    release();
     if (loopbackPeer) {
         --state.local;
     }
@@ -35,6 +37,7 @@ WebSession::~WebSession() {
 // Closed to make room, or because its pairing is forgotten: it counts no more from now.
 void WebSession::dismiss() {
     uncount();
+    release();
     writeTimer.cancel();
     close();
 }
@@ -127,6 +130,7 @@ void WebSession::handle(const http::request<http::string_body>& req) {
         pairingOf(loopbackPeer || state.key.empty(), cookies, state.cookieName, state.key);
     if (pairing == Pairing::Paired) {
         uncount();  // a paired browser is never crowded out
+        state.pairedFrom(peer);
     }
     const bool isGet = req.method() == http::verb::get || req.method() == http::verb::head;
     if (path == "/status") {
@@ -207,6 +211,13 @@ void WebSession::uncount() {
     if (counted) {
         counted = false;
         state.unkeyedEnded(peer);
+    }
+}
+
+void WebSession::release() {
+    if (inNetwork) {
+        inNetwork = false;
+        state.networkEnded(peer);
     }
 }
 

@@ -23,8 +23,9 @@ namespace http = beast::http;
 // One connection: reads requests under a deadline and answers them, or becomes an event stream.
 class WebSession : public std::enable_shared_from_this<WebSession> {
   public:
+    // `stranger`: counted among the connections without the key until its request shows it.
     WebSession(tcp::socket socket, const std::shared_ptr<WebServer::State>& server,
-               std::string peer, bool loopbackPeer);
+               std::string peer, bool loopbackPeer, bool stranger);
     ~WebSession();
 
     void start() { readRequest(); }
@@ -50,6 +51,7 @@ class WebSession : public std::enable_shared_from_this<WebSession> {
     void handle(const http::request<http::string_body>& req);
     void json(const std::string& body, bool keepAlive);
     void uncount();
+    void release();
     void key(const std::string& word, bool keepAlive);
     void answer(int status, const char* reason, bool keepAlive);
     void send(std::string text, bool keepAlive);
@@ -87,7 +89,8 @@ class WebSession : public std::enable_shared_from_this<WebSession> {
     uint64_t shownLook = 0;
     const std::string peer;
     const bool loopbackPeer;
-    bool counted;  // among the connections of the network without a valid key
+    bool counted;    // among the connections of the network without a valid key
+    bool inNetwork;  // among the connections of the network
     const std::chrono::system_clock::time_point since;
     const std::chrono::steady_clock::time_point accepted;
 };

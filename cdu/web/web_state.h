@@ -104,10 +104,14 @@ struct WebServer::State {
     std::string cookieName;
     PairingCodes codes;
     // Connections of the network without a valid key, by address and all together; those of
-    // loopback.
+    // loopback; those of the network of every kind, by address and all together.
     std::map<std::string, std::size_t> unkeyedFrom;
     std::size_t unkeyed = 0;
     std::size_t local = 0;
+    std::map<std::string, std::size_t> fromAddress;
+    std::size_t network = 0;
+    // Addresses where a browser showed the key, and when it last did.
+    std::map<std::string, std::chrono::steady_clock::time_point> pairedAddresses;
 
     struct Snapshot {
         std::shared_ptr<const std::string> pageEvent;
@@ -147,10 +151,16 @@ struct WebServer::State {
         return out;
     }
 
+    // A new connection: refused, or this computer's, a stranger's, or of a paired browser's
+    // address.
+    enum class Admission { Refused, Local, Stranger, Paired };
     void accept(const std::shared_ptr<State>& self);
-    bool admit(const std::string& peer, bool loopbackPeer);
+    Admission admit(const std::string& peer, bool loopbackPeer);
+    bool displaceStranger(std::size_t held);
     void refuse(tcp::socket socket);
     void unkeyedEnded(const std::string& peer);
+    void networkEnded(const std::string& peer);
+    void pairedFrom(const std::string& peer);
     std::vector<std::string> pairingAddresses(const std::string& code) const;
     void announce();
     // What forgetting came to: whether the old key pairs nothing now, and whether that lasts

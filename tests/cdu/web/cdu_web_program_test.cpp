@@ -807,4 +807,83 @@ TEST(CduWebProgram, AFloodOfStrangersLocksOutNeitherThePairedTabletNorThisComput
     EXPECT_EQ(cdu.end(), 0);
 }
 
+// A hostile paired browser holds keep-alive connections and event streams by the hundred from
+// one address: the other paired tablet, a new pairing and this computer's pairing page and
+// stream are each served within the second.
+TEST(CduWebProgram, AHostilePairedBrowserLocksOutNoOne) {
+    const TestNetwork net = TestNetwork::get();
+    NEEDS_TEST_NETWORK(net);
+    SettingsFolder settings;
+    NetworkProgram cdu(net);
+    ASSERT_TRUE(cdu.connected);
+    const std::string tablet = cdu.pair(0, cdu.code());
+    const std::string hostile = cdu.pair(1, cdu.code(2));
+    ASSERT_FALSE(tablet.empty() || hostile.empty()) << cdu.cdu.errorText();
+    const std::string host = net.own + ":" + std::to_string(cdu.web);
+    std::vector<std::unique_ptr<cdutest::RawConnection>> held;
+    int answered = 0;
+    for (int i = 0; i < 1700; ++i) {
+        auto connection = std::make_unique<cdutest::RawConnection>(cdu.web, net.from(1));
+        connection->send(cdutest::requestText(cdu.web, "GET", "/status",
+                                              {{"Host", host}, {"Cookie", hostile}}, "", true));
+        held.push_back(std::move(connection));
+    }
+    for (auto& connection : held) {
+        answered += cdutest::parseAnswer(connection->readUntil("\r\n\r\n")).status == 200;
+    }
+    EXPECT_LE(answered, 32);
+    std::vector<std::unique_ptr<EventStream>> streams;
+    held.resize(16);  // room at its address for streams
+    for (int i = 0; i < 40; ++i) {
+        streams.push_back(std::make_unique<EventStream>(
+            cdu.web, cdutest::Headers{{"Host", host}, {"Cookie", hostile}}, net.from(1)));
+    }
+    using Clock = std::chrono::steady_clock;
+    Clock::duration slowest{};
+    auto timed = [&slowest](auto&& request) {
+        auto started = Clock::now();
+        request();
+        slowest = std::max(slowest, Clock::now() - started);
+    };
+    for (int round = 0; round < 5; ++round) {
+        timed([&] { EXPECT_EQ(cdu.from(0, "GET", "/", {{"Cookie", tablet}}).status, 200); });
+        timed([&] {
+            EXPECT_EQ(cdu.from(0, "POST", "/key", {{"Cookie", tablet}}, "A").status, 204);
+        });
+        timed([&] {
+            EventStream stream(cdu.web, {{"Host", host}, {"Cookie", tablet}}, net.from(0));
+            EXPECT_NE(stream.waitFor("\"text\":\"MENU\""), std::string::npos);
+        });
+        timed([&] { EXPECT_EQ(cdutest::httpRequest(cdu.web, "GET", "/pair").status, 200); });
+        timed([&] {
+            EventStream here(cdu.web);
+            EXPECT_NE(here.waitFor("\"text\":\"MENU\""), std::string::npos);
+        });
+        timed([&] {
+            HttpAnswer made = cdutest::httpRequest(cdu.web, "POST", "/pair/code",
+                                                   {{"Origin", "http://127.0.0.1:3002"}});
+            const std::size_t at = made.body.find("\"code\":\"");
+            ASSERT_NE(at, std::string::npos) << made.body;
+            EXPECT_FALSE(cdu.pair(2 + static_cast<std::size_t>(round), made.body.substr(at + 8, 16))
+                             .empty());
+        });
+    }
+#ifdef _WIN32
+    EXPECT_LT(slowest, 30s);  // Wine's one server process queues every socket call
+#elif defined(CDU_TEST_SANITIZED)
+    EXPECT_LT(slowest, 10s);
+#else
+    EXPECT_LT(slowest, 1s);
+#endif
+    std::printf("a hostile paired browser's %d connections answered; the others' slowest %lld ms\n",
+                answered,
+                static_cast<long long>(
+                    std::chrono::duration_cast<std::chrono::milliseconds>(slowest).count()));
+    std::string keys = cdu.cdu.keys(5);
+    EXPECT_EQ(std::count(keys.begin(), keys.end(), '\0'), 5);
+    streams.clear();
+    held.clear();
+    EXPECT_EQ(cdu.end(), 0);
+}
+
 }  // namespace

@@ -899,10 +899,141 @@ TEST(CduWebPairingNetwork, StrangersCannotCrowdOutAPairedBrowser) {
         EventStream stream(web.port(), {{"Host", web.host()}, {"Cookie", cookie}}, net.from(0));
         EXPECT_NE(stream.waitFor("event: gauge"), std::string::npos) << c.what;
         EXPECT_EQ(web.local("GET", "/").status, 200) << c.what;
-        // At the cap the first of them took the place of a stranger, and once it showed the key
-        // it no longer counted, which left room for the others; under the cap none did.
-        EXPECT_EQ(countOpen(), c.held == 24 ? 23 : c.held) << c.what;
+        // Its address showed the key when it paired: its connections took no stranger's place,
+        // at the cap either.
+        EXPECT_EQ(countOpen(), c.held) << c.what;
     }
+}
+
+// Opens `count` keep-alive connections from the machine, each asking with the cookie: the
+// statuses answered, and the connections, held open.
+std::vector<int> holdPaired(NetworkCdu& web, std::size_t machine, const std::string& cookie,
+                            int count, std::vector<std::unique_ptr<cdutest::RawConnection>>& held) {
+    std::vector<int> statuses;
+    for (int i = 0; i < count; ++i) {
+        auto connection =
+            std::make_unique<cdutest::RawConnection>(web.port(), web.net.from(machine));
+        connection->send(cdutest::requestText(
+            web.port(), "GET", "/status", {{"Host", web.host()}, {"Cookie", cookie}}, "", true));
+        statuses.push_back(cdutest::parseAnswer(connection->readUntil("\r\n\r\n")).status);
+        held.push_back(std::move(connection));
+    }
+    return statuses;
+}
+
+// A hostile (or broken) paired browser holds every connection and every stream it can: it gets
+// its address's share, and another paired tablet, a new pairing and this computer are served.
+TEST(CduWebPairingNetwork, APairedBrowserCannotCrowdOutAnother) {
+    const TestNetwork net = TestNetwork::get();
+    NEEDS_TEST_NETWORK(net);
+    cdu::WebOptions options;
+    options.maxConnections = 8;  // strangers 8, the network 16, loopback 8
+    options.maxPerAddress = 6;
+    options.maxStreams = 4;
+    options.maxStreamsPerAddress = 2;
+    options.deadline = 60s;
+    NetworkCdu web(net, options);
+    ASSERT_TRUE(web.started);
+    const std::string hostile = web.pair(0, web.consoleCode());
+    const std::string tablet = web.pair(1, web.pageCode());
+    ASSERT_FALSE(hostile.empty() || tablet.empty());
+    auto othersServed = [&](const char* what) {
+        EXPECT_EQ(web.from(1, "GET", "/", {{"Cookie", tablet}}).status, 200) << what;
+        EXPECT_EQ(web.from(1, "POST", "/key", {{"Cookie", tablet}}, "A").status, 204) << what;
+        EventStream stream(web.port(), {{"Host", web.host()}, {"Cookie", tablet}}, net.from(1));
+        EXPECT_NE(stream.waitFor("event: gauge"), std::string::npos) << what;
+        EventStream here(web.port());
+        EXPECT_NE(here.waitFor("event: gauge"), std::string::npos) << what;
+        EXPECT_EQ(web.local("GET", "/pair").status, 200) << what;
+        EXPECT_EQ(web.local("GET", "/pair/state").status, 200) << what;
+        EXPECT_FALSE(web.pair(2, web.pageCode()).empty()) << what;
+    };
+    {
+        // Connections: its address's six, then 503, also once its own are paired.
+        std::vector<std::unique_ptr<cdutest::RawConnection>> held;
+        std::vector<int> statuses = holdPaired(web, 0, hostile, 40, held);
+        EXPECT_EQ(std::count(statuses.begin(), statuses.end(), 200), 6);
+        EXPECT_EQ(std::count(statuses.begin(), statuses.end(), 503), 34);
+        othersServed("its connections held");
+        // Strangers fill theirs and the network's cap as far as they may: a paired tablet's
+        // address still gets its place, a stranger's giving way.
+        std::vector<std::unique_ptr<cdutest::RawConnection>> strangers;
+        for (std::size_t m = 3; m < 8; ++m) {
+            for (int i = 0; i < 6; ++i) {
+                strangers.push_back(
+                    std::make_unique<cdutest::RawConnection>(web.port(), net.from(m)));
+            }
+        }
+        EXPECT_EQ(web.from(1, "POST", "/key", {{"Cookie", tablet}}, "B").status, 204);
+        EXPECT_EQ(web.local("GET", "/pair").status, 200);
+    }
+    {
+        // Streams: its address's two, then "too many browsers" at its address alone.
+        std::vector<std::unique_ptr<EventStream>> streams;
+        for (int i = 0; i < 10; ++i) {
+            streams.push_back(std::make_unique<EventStream>(
+                web.port(), Headers{{"Host", web.host()}, {"Cookie", hostile}}, net.from(0)));
+        }
+        int open = 0;
+        int refused = 0;
+        for (auto& stream : streams) {
+            if (stream->waitFor("event: gauge") != std::string::npos) {
+                ++open;
+            } else if (stream->received().find("too many browsers at this address") !=
+                       std::string::npos) {
+                ++refused;
+            }
+        }
+        // Six connections of its address: two streams, four refused as streams; four more
+        // connections refused outright.
+        EXPECT_EQ(open, 2);
+        EXPECT_EQ(refused, 4);
+        othersServed("its streams held");
+    }
+}
+
+// More strangers than places, each address one connection, reopened as soon as it is cut: every
+// new one displaces the oldest. A connection that a paired tablet opens and uses only a while
+// later is never the one displaced: its address showed the key.
+TEST(CduWebPairingNetwork, ALateRequestOfAPairedTabletIsAnsweredAmongChurningStrangers) {
+    const TestNetwork net = TestNetwork::get();
+    NEEDS_TEST_NETWORK(net);
+    cdu::WebOptions options;
+    options.maxConnections = 16;
+    options.deadline = 60s;
+    NetworkCdu web(net, options);
+    ASSERT_TRUE(web.started);
+    const std::string cookie = web.pair(0, web.consoleCode());
+    ASSERT_FALSE(cookie.empty());
+    std::atomic<bool> stopping{false};
+    std::atomic<long> reopened{0};
+    std::thread churn([&] {
+        std::vector<std::unique_ptr<cdutest::RawConnection>> held(30);
+        while (!stopping) {
+            for (std::size_t i = 0; i < held.size(); ++i) {
+                if (held[i] == nullptr || held[i]->readableWithin(0)) {
+                    held[i] = std::make_unique<cdutest::RawConnection>(web.port(), net.from(1 + i));
+                    ++reopened;
+                }
+            }
+            std::this_thread::sleep_for(2ms);
+        }
+    });
+    for (auto late : {200ms, 500ms, 1000ms}) {
+        cdutest::RawConnection tablet(web.port(), net.from(0));
+        ASSERT_TRUE(tablet.connected);
+        const long before = reopened;
+        std::this_thread::sleep_for(late);
+        tablet.send(cdutest::requestText(web.port(), "GET", "/status",
+                                         {{"Host", web.host()}, {"Cookie", cookie}}, ""));
+        HttpAnswer answer = cdutest::parseAnswer(tablet.readAll());
+        EXPECT_EQ(answer.status, 200) << late.count() << " ms late";
+        EXPECT_EQ(answer.body, "{\"pairing\":\"paired\"}");
+        // Strangers were displaced meanwhile: the test churned.
+        EXPECT_GT(reopened - before, 16) << late.count() << " ms late";
+    }
+    stopping = true;
+    churn.join();
 }
 
 }  // namespace
