@@ -62,8 +62,10 @@ struct WebOptions {
 
 class WebServer {
   public:
-    // Called on the server's thread with a word of the look's vocabulary; must not block.
-    using KeySink = std::function<KeyResult(const std::string& word)>;
+    // Called on the server's thread with a word of the look's vocabulary and the address of the
+    // browser that sent it (so that each browser's keys can wait in a share of their own);
+    // must not block.
+    using KeySink = std::function<KeyResult(const std::string& word, const std::string& browser)>;
 
     // `look` forces the look; without it the look is taken from the gauge's pages.
     WebServer(std::optional<Look> look, KeySink sink, WebOptions options = {});

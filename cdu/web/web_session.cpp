@@ -245,7 +245,7 @@ void WebSession::key(const std::string& word, bool keepAlive) {
                keepAlive);
         return;
     }
-    switch (state.sink(word)) {
+    switch (state.sink(word, peer)) {
         case KeyResult::Queued:
             send(std::string("HTTP/1.1 204 No Content\r\nCache-Control: no-store\r\n") +
                      kSecurityHeaders + (keepAlive ? "" : "Connection: close\r\n") + "\r\n",

@@ -886,4 +886,81 @@ TEST(CduWebProgram, AHostilePairedBrowserLocksOutNoOne) {
     EXPECT_EQ(cdu.end(), 0);
 }
 
+// A paired browser floods the keys on keep-alive connections: its keys wait in its own share,
+// and every key the other tablet presses meanwhile is taken and reaches the gauge.
+TEST(CduWebProgram, AKeyFloodOfOneBrowserTakesNoKeyOfAnother) {
+    const TestNetwork net = TestNetwork::get();
+    NEEDS_TEST_NETWORK(net);
+    SettingsFolder settings;
+    NetworkProgram cdu(net);
+    ASSERT_TRUE(cdu.connected);
+    const std::string tablet = cdu.pair(0, cdu.code());
+    const std::string hostile = cdu.pair(1, cdu.code(2));
+    ASSERT_FALSE(tablet.empty() || hostile.empty()) << cdu.cdu.errorText();
+    const std::string host = net.own + ":" + std::to_string(cdu.web);
+    std::atomic<bool> stopping{false};
+    std::atomic<long> flooded{0};
+    // The gauge reads every key, so that the program never waits on it.
+    std::atomic<long> tabletKeys{0};
+    std::thread gauge([&] {
+        std::string pending;
+        while (!stopping || tabletKeys < 50) {
+            std::string got = cdu.cdu.keys(1);
+            if (got.empty()) {
+                break;
+            }
+            pending += got;
+            std::size_t nul;
+            while ((nul = pending.find('\0')) != std::string::npos) {
+                tabletKeys += pending.compare(0, nul, "btnA_B") == 0 ? 1 : 0;
+                pending.erase(0, nul + 1);
+            }
+        }
+    });
+    std::vector<std::thread> flood;
+    for (int c = 0; c < 4; ++c) {
+        flood.emplace_back([&] {
+            std::string batch;
+            for (int i = 0; i < 50; ++i) {
+                batch += cdutest::requestText(cdu.web, "POST", "/key",
+                                              {{"Host", host}, {"Cookie", hostile}}, "A", true);
+            }
+            while (!stopping) {
+                cdutest::RawConnection connection(cdu.web, net.from(1));
+                while (!stopping && connection.send(batch)) {
+                    // Its answers, so that the server never waits on this side either.
+                    std::string answers;
+                    cdutest::receiveUntil(connection.handle(), answers, [](const std::string& t) {
+                        std::size_t n = 0;
+                        for (std::size_t at = t.find("HTTP/1.1"); at != std::string::npos;
+                             at = t.find("HTTP/1.1", at + 1)) {
+                            ++n;
+                        }
+                        return n >= 50;
+                    });
+                    flooded += 50;
+                }
+            }
+        });
+    }
+    std::this_thread::sleep_for(500ms);
+    int taken = 0;
+    for (int i = 0; i < 50; ++i) {
+        HttpAnswer answer = cdu.from(0, "POST", "/key", {{"Cookie", tablet}}, "B");
+        taken += answer.status == 204 ? 1 : 0;
+        EXPECT_EQ(answer.status, 204) << i << ": " << answer.body;
+        std::this_thread::sleep_for(20ms);
+    }
+    stopping = true;
+    for (auto& t : flood) {
+        t.join();
+    }
+    gauge.join();
+    EXPECT_EQ(taken, 50);
+    EXPECT_EQ(tabletKeys.load(), 50);
+    EXPECT_GT(flooded.load(), 1000);
+    std::printf("%ld keys of the flood sent; the tablet's %d of 50 taken\n", flooded.load(), taken);
+    EXPECT_EQ(cdu.end(), 0);
+}
+
 }  // namespace

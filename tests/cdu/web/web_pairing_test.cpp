@@ -188,7 +188,8 @@ TEST(CduWebPairing, KnowsTheMachinesOwnAddressesAndName) {
 }
 
 TEST(CduWebPairing, BeyondLoopbackNoServerStartsWithoutAKey) {
-    cdu::WebServer server(Look::Airbus, [](const std::string&) { return KeyResult::Queued; });
+    cdu::WebServer server(Look::Airbus,
+                          [](const std::string&, const std::string&) { return KeyResult::Queued; });
     std::string error;
     EXPECT_FALSE(server.start({"0.0.0.0", 0}, error));
     EXPECT_NE(error.find("no pairing key"), std::string::npos) << error;
@@ -434,7 +435,7 @@ class NetworkCdu {
         };
         server = std::make_unique<cdu::WebServer>(
             Look::Airbus,
-            [this](const std::string& word) {
+            [this](const std::string& word, const std::string&) {
                 std::lock_guard<std::mutex> lock(m);
                 words.push_back(word);
                 return KeyResult::Queued;

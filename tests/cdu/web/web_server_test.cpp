@@ -36,7 +36,7 @@ class WebCdu {
     explicit WebCdu(Look look, const std::string& host = "127.0.0.1", cdu::WebOptions options = {})
         : server(
               look,
-              [this](const std::string& word) {
+              [this](const std::string& word, const std::string&) {
                   std::lock_guard<std::mutex> lock(m);
                   words.push_back(word);
                   return answer;
