@@ -26,6 +26,7 @@
 #include "tests/cdu/web/hostile_clients.h"
 #include "tests/cdu/web/http_client.h"
 #include "tests/support/system.h"
+#include "tests/support/wait.h"
 
 // A sanitizer build: gcc says so with __SANITIZE_*__, clang through __has_feature.
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
@@ -691,6 +692,55 @@ TEST(CduWebProgram, OnlyTheGaugeOpensTheGaugesPort) {
     cdu.hangUp();
     // The dump shows the gauge's page alone.
     EXPECT_EQ(cdu.finish(), airbusPage("MENU") + "\n");
+    EXPECT_EQ(cdu.status, 0);
+}
+
+// A web page that floods the gauge's port: the console tells the first connection closed, then
+// how many more at most every few seconds, every one of them counted.
+TEST(CduWebProgram, AFloodOnTheGaugesPortIsOneLineThenACount) {
+    CduProgram cdu({"--once", "--exit-after", "300", "--web", "0"}, CduProgram::Input::Empty);
+    ASSERT_GT(cdu.webPort(), 0) << cdu.errorText();
+    const int gaugePort = cdu.portAfter("listening on 127.0.0.1:", ',');
+    ASSERT_GT(gaugePort, 0);
+    const int kFlood = 200;
+    const auto started = std::chrono::steady_clock::now();
+    for (int i = 0; i < kFlood; ++i) {
+        cdutest::RawConnection page(gaugePort);
+        ASSERT_TRUE(page.connected);
+        page.send("POST / HTTP/1.1\r\nHost: 127.0.0.1:3001\r\nContent-Length: 2\r\n\r\nhi");
+        EXPECT_EQ(page.readAll(), "");
+    }
+    const std::string first =
+        "tavisk-cdu: closed a connection on the gauge's port: it sent an HTTP request (a web page "
+        "posing as the gauge?)\n";
+    const std::string more = "tavisk-cdu: closed ";
+    // The rest are counted in lines of their own, the last within a few seconds of the flood.
+    auto counted = [&] {
+        const std::string text = cdu.errorText();
+        int n = text.find(first) == std::string::npos ? 0 : 1;
+        for (std::size_t at = text.find(more); at != std::string::npos;
+             at = text.find(more, at + 1)) {
+            n += std::atoi(text.c_str() + at + more.size());  // "a connection": 0
+        }
+        return n;
+    };
+    testsupport::waitFor([&] { return counted() >= kFlood; }, 20s);
+    const std::string text = cdu.errorText();
+    EXPECT_EQ(counted(), kFlood) << text;
+    std::size_t lines = 0;
+    for (std::size_t at = text.find("gauge's port"); at != std::string::npos;
+         at = text.find("gauge's port", at + 1)) {
+        ++lines;
+    }
+    const auto seconds =
+        std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - started)
+            .count();
+    // One line, then one at most every five seconds.
+    EXPECT_LE(lines, static_cast<std::size_t>(2 + seconds / 5)) << text;
+    // The gauge comes and goes: the program ends.
+    ASSERT_TRUE(cdu.connect() && cdu.send(airbusPage("MENU") + '\0'));
+    cdu.hangUp();
+    cdu.finish();
     EXPECT_EQ(cdu.status, 0);
 }
 
