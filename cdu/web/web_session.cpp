@@ -80,7 +80,7 @@ void WebSession::onRequest(error_code ec) {
         return;
     }
     if (ec == http::error::header_limit || ec == http::error::buffer_overflow) {
-        answer(431, "headers too large\n", false);
+        headersTooLarge();
         return;
     }
     if (ec == http::error::end_of_stream || ec == beast::error::timeout ||
@@ -94,7 +94,7 @@ void WebSession::onRequest(error_code ec) {
     }
     const auto& req = parser->get();
     if (static_cast<std::size_t>(std::distance(req.begin(), req.end())) > kMaxHeaderLines) {
-        answer(431, "too many headers\n", false);
+        headersTooLarge();
         return;
     }
     handle(req);
@@ -262,6 +262,29 @@ void WebSession::key(const std::string& word, bool keepAlive) {
             answer(503, "the gauge has another look now: key not sent\n", keepAlive);
             return;
     }
+}
+
+// Headers past the limit are most often a cookie jar that another web service at this address
+// (any port: cookies are not bound to one) has filled: the browser is told so, in a page.
+void WebSession::headersTooLarge() {
+    static const std::string kPage =
+        "<!doctype html>\n<html lang=\"en\">\n<head><meta charset=\"utf-8\">"
+        "<meta name=\"viewport\" content=\"width=device-width\">"
+        "<title>Request too large - tavisk-cdu</title></head>\n<body>\n"
+        "<h1>This browser sent more than tavisk-cdu takes</h1>\n"
+        "<p>Its request had more than 16 KiB or 100 lines of headers. Most often the browser "
+        "keeps too many cookies for this address: another web service at the same address, on "
+        "any port, can set them, because cookies are not bound to a port.</p>\n"
+        "<p>Delete this site's cookies in the browser's settings (site data for this address), "
+        "then open a pairing address of tavisk-cdu again to pair this browser. Best, run "
+        "tavisk-cdu on a computer whose address serves nothing else to the tablet.</p>\n"
+        "</body>\n</html>\n";
+    send(
+        "HTTP/1.1 431 Request Header Fields Too Large\r\nContent-Type: text/html; "
+        "charset=utf-8\r\nContent-Length: " +
+            std::to_string(kPage.size()) + "\r\nCache-Control: no-store\r\n" + kSecurityHeaders +
+            "Connection: close\r\n\r\n" + kPage,
+        false);
 }
 
 void WebSession::answer(int status, const char* reason, bool keepAlive) {

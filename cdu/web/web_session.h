@@ -54,6 +54,7 @@ class WebSession : public std::enable_shared_from_this<WebSession> {
     void release();
     void key(const std::string& word, bool keepAlive);
     void answer(int status, const char* reason, bool keepAlive);
+    void headersTooLarge();
     void send(std::string text, bool keepAlive);
     void linger();
     void drain();
