@@ -98,8 +98,8 @@ void WebSession::pairPage(const http::request<http::string_body>& req, std::stri
         }
         const WebServer::State::Forgetting forgot = state.forget();
         const char* message =
-            !forgot.done ? "Nothing is forgotten: tavisk-cdu could make no new pairing key (its "
-                           "console says why)."
+            !forgot.done ? "Nothing is forgotten: tavisk-cdu could not make or keep a new pairing "
+                           "key (its console says why)."
             : forgot.lasting
                 ? "Every tablet is forgotten: pair each again with a new code."
                 : "Every tablet is forgotten only until tavisk-cdu ends: the new pairing key "
