@@ -29,21 +29,29 @@ void WebSession::beat() {
 
 void WebSession::becomeStream() {
     // This computer's streams and the network's each have their share; each address of the
-    // network a few of them, so that one browser's tabs leave room for every other.
+    // network a few of them, so that one browser's tabs leave room for every other. At its
+    // address's limit a new stream takes the place of the address's oldest: a tablet whose link
+    // dropped leaves streams behind that no write has found dead yet, and its new one is live.
     std::size_t ofMyKind = 0;
     std::size_t mine = 0;
+    WebSession* oldestMine = nullptr;
     for (WebSession* s : state.streams) {
-        if (s->fromLoopback() == loopbackPeer) {
+        if (s->fromLoopback() == loopbackPeer && !s->ended()) {
             ++ofMyKind;
-            mine += s->address() == peer ? 1 : 0;
+            if (s->address() == peer) {
+                ++mine;
+                if (oldestMine == nullptr || s->acceptedAt() < oldestMine->acceptedAt()) {
+                    oldestMine = s;
+                }
+            }
         }
+    }
+    if (!loopbackPeer && mine >= state.options.maxStreamsPerAddress && oldestMine != nullptr) {
+        oldestMine->dismiss();
+        --ofMyKind;
     }
     if (ofMyKind >= state.options.maxStreams) {
         answer(503, "too many browsers\n", false);
-        return;
-    }
-    if (!loopbackPeer && mine >= state.options.maxStreamsPerAddress) {
-        answer(503, "too many browsers at this address: close a tab of the CDU\n", false);
         return;
     }
     isStream = true;

@@ -185,6 +185,9 @@ std::string WebServer::State::pairState(std::string_view code) {
                       ",\"browsers\":[";
     bool first = true;
     for (WebSession* s : streams) {
+        if (s->ended()) {
+            continue;  // cut off, not yet gone
+        }
         auto since = std::chrono::duration_cast<std::chrono::milliseconds>(
                          s->connectedSince().time_since_epoch())
                          .count();

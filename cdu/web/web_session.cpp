@@ -342,6 +342,7 @@ void WebSession::drain() {
 }
 
 void WebSession::close() {
+    closed = true;
     error_code ignored;
     stream.socket().shutdown(tcp::socket::shutdown_both, ignored);
     stream.socket().close(ignored);

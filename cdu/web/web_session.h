@@ -35,6 +35,8 @@ class WebSession : public std::enable_shared_from_this<WebSession> {
     bool withoutKey() const { return counted; }
     std::chrono::system_clock::time_point connectedSince() const { return since; }
     std::chrono::steady_clock::time_point acceptedAt() const { return accepted; }
+    // Closed by the server, the session not yet gone.
+    bool ended() const { return closed; }
 
     void dismiss();
     void stopping();
@@ -83,6 +85,7 @@ class WebSession : public std::enable_shared_from_this<WebSession> {
     char probe[4096];
     std::size_t drained = 0;
     bool isStream = false;
+    bool closed = false;
     bool writing = false;
     bool wroteSinceBeat = false;
     uint64_t shownPage = 0;

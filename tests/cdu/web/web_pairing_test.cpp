@@ -969,26 +969,29 @@ TEST(CduWebPairingNetwork, APairedBrowserCannotCrowdOutAnother) {
         EXPECT_EQ(web.local("GET", "/pair").status, 200);
     }
     {
-        // Streams: its address's two, then "too many browsers" at its address alone.
+        // Streams: its address's two; each new one takes the place of its oldest (a tablet
+        // whose link dropped comes back with a new one), so it never holds more.
         std::vector<std::unique_ptr<EventStream>> streams;
         for (int i = 0; i < 10; ++i) {
             streams.push_back(std::make_unique<EventStream>(
                 web.port(), Headers{{"Host", web.host()}, {"Cookie", hostile}}, net.from(0)));
+            EXPECT_NE(streams.back()->waitFor("event: gauge"), std::string::npos) << i;
         }
         int open = 0;
-        int refused = 0;
         for (auto& stream : streams) {
-            if (stream->waitFor("event: gauge") != std::string::npos) {
-                ++open;
-            } else if (stream->received().find("too many browsers at this address") !=
-                       std::string::npos) {
-                ++refused;
-            }
+            open += stream->endedWithin(300ms) ? 0 : 1;
         }
-        // Six connections of its address: two streams, four refused as streams; four more
-        // connections refused outright.
         EXPECT_EQ(open, 2);
-        EXPECT_EQ(refused, 4);
+        EXPECT_FALSE(streams[8]->endedWithin(0ms));
+        EXPECT_FALSE(streams[9]->endedWithin(0ms));
+        // The pairing page lists the two alone.
+        const std::string state = web.local("GET", "/pair/state").body;
+        std::size_t listed = 0;
+        for (std::size_t at = state.find(net.others[0]); at != std::string::npos;
+             at = state.find(net.others[0], at + 1)) {
+            ++listed;
+        }
+        EXPECT_EQ(listed, 2u) << state;
         othersServed("its streams held");
     }
 }
