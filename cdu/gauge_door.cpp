@@ -18,6 +18,12 @@ bool looksLikeHttp(std::string_view bytes) {
     return letters > 0 && letters < bytes.size() && bytes[letters] == ' ';
 }
 
+void say(const std::string& line) {
+    if (!line.empty()) {
+        std::fprintf(stderr, "%s\n", line.c_str());
+    }
+}
+
 }  // namespace
 
 FirstBytes judgeFirstBytes(std::string_view bytes) {
@@ -35,7 +41,7 @@ GaugeDoor::~GaugeDoor() {
 }
 
 void GaugeDoor::refuse(std::size_t index, const char* why) {
-    std::fprintf(stderr, "tavisk-cdu: closed a connection on the gauge's port: %s\n", why);
+    say(report.refused(why, Clock::now()));
     platform::closeSocket(waiting[index].socket);
     waiting.erase(waiting.begin() + static_cast<std::ptrdiff_t>(index));
 }
@@ -102,6 +108,7 @@ platform::SocketHandle GaugeDoor::wait(int timeoutMs, std::string& first) {
                 waiting[i].asked = true;
             }
         }
+        say(report.due(Clock::now()));
         if (Clock::now() >= end) {
             return platform::kInvalidSocket;
         }

@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "cdu/refusal_report.h"
 #include "platform/net.h"
 
 namespace cdu {
@@ -35,7 +36,7 @@ class GaugeDoor {
 
     // Waits up to timeoutMs for the gauge: its connection, with the bytes read of it so far in
     // `first`; kInvalidSocket when none came in the time. What it refuses it says on standard
-    // error.
+    // error: the first at once, the rest counted at most every few seconds.
     platform::SocketHandle wait(int timeoutMs, std::string& first);
 
   private:
@@ -49,6 +50,7 @@ class GaugeDoor {
 
     platform::SocketHandle listener;
     std::vector<Waiting> waiting;
+    RefusalReport report;
 };
 
 }  // namespace cdu

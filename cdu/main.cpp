@@ -7,7 +7,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <deque>
 #include <iostream>
 #include <memory>
 #include <mutex>
@@ -20,6 +19,7 @@
 
 #include "cdu/gauge_door.h"
 #include "cdu/gauge_hints.h"
+#include "cdu/key_queue.h"
 #include "cdu/key_words.h"
 #include "cdu/look_choice.h"
 #include "cdu/options.h"
@@ -36,9 +36,6 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-// Keys from the browsers waiting for the gauge; more are refused.
-constexpr std::size_t kMaxWaitingKeys = 64;
 
 // Why a listen failed, in words. Winsock's codes (WSAEADDRINUSE 10048, WSAEACCES 10013) have
 // no text in every C++ library, so the usual ones are named here.
@@ -61,8 +58,8 @@ struct Shared {
     explicit Shared(std::optional<cdu::Look> forced) : looks(forced) {}
     std::mutex m;
     std::condition_variable wake;
-    std::deque<std::string> typed;
-    bool quit = false;  // end of input on a terminal (Ctrl-D)
+    cdu::KeyQueue typed;  // by browser address, and the terminal's
+    bool quit = false;    // end of input on a terminal (Ctrl-D)
     bool stdinDone = false;
     bool closed = false;  // the gauge's connection ended
     bool gaugeOnline = false;
@@ -103,7 +100,7 @@ void readInput(std::shared_ptr<Shared> shared, cdu::TerminalView* display, bool 
             {
                 std::lock_guard<std::mutex> lock(shared->m);
                 if (shared->keysGo() && shared->looks.keys() == look) {
-                    shared->typed.push_back(word);
+                    shared->typed.pushAlways("terminal", word);
                     shared->wake.notify_all();
                 } else if (shared->looks.mismatch()) {
                     refusal = shared->looks.mismatchText() + ": key not sent: " + word;
@@ -208,7 +205,14 @@ int main(int argc, char** argv) {
     // A closed log viewer or a script that ended must not end the program: writes to them fail.
     platform::ignoreBrokenPipes();
     if (options.forgetTablets) {
-        cdu::StoredKey stored = cdu::replacePairingKey(cdu::pairingKeyPath());
+        const std::string keyPath = cdu::pairingKeyPath();
+        cdu::StoredKey stored = cdu::replacePairingKey(keyPath);
+        // A key that is not kept would leave the old one in the file for this start and the
+        // next: the tablets would stay paired while the console said otherwise.
+        if (stored.key.empty() || (!stored.kept && !keyPath.empty())) {
+            std::fprintf(stderr, "%s: no tablet is forgotten\n", stored.message.c_str());
+            return 1;
+        }
         std::fprintf(stderr, "%s\n", stored.message.c_str());
     }
     int error = 0;
@@ -243,7 +247,7 @@ int main(int argc, char** argv) {
     if (options.web) {
         web = cdu::startWebCdu(
             options.webAddress, options.look,
-            [shared](const std::string& word) {
+            [shared](const std::string& word, const std::string& browser) {
                 std::lock_guard<std::mutex> lock(shared->m);
                 if (shared->gaugeOnline &&
                     (shared->looks.mismatch() ||
@@ -254,10 +258,11 @@ int main(int argc, char** argv) {
                 if (!shared->keysGo()) {
                     return cdu::KeyResult::NoGauge;
                 }
-                if (shared->typed.size() >= kMaxWaitingKeys) {
+                // Each browser's keys wait in a share of their own: one that floods fills
+                // only its own.
+                if (!shared->typed.push(browser, word)) {
                     return cdu::KeyResult::Busy;
                 }
-                shared->typed.push_back(word);
                 shared->wake.notify_all();
                 return cdu::KeyResult::Queued;
             },
@@ -328,8 +333,7 @@ int main(int argc, char** argv) {
             if (shared->quit || deadlinePassed() || platform::stopRequested()) {
                 break;
             }
-            std::deque<std::string> typed;
-            typed.swap(shared->typed);
+            const std::vector<std::string> typed = shared->typed.takeAll();
             // Keys go after the first page: before it the gauge has no FMC to take them, and
             // without --look its look is not known.
             const bool keysGo = shared->keysGo();

@@ -83,8 +83,9 @@ struct Stream {
 void BM_PageChangeToThirtyTwoStreams(benchmark::State& state) {
     int error = 0;
     platform::netStartup(error);
-    cdu::WebServer server(cdu::Look::Airbus,
-                          [](const std::string&) { return cdu::KeyResult::Queued; });
+    cdu::WebServer server(cdu::Look::Airbus, [](const std::string&, const std::string&) {
+        return cdu::KeyResult::Queued;
+    });
     std::string why;
     if (!server.start({"127.0.0.1", 0}, why)) {
         state.SkipWithError(why.c_str());

@@ -14,7 +14,9 @@ namespace {
 constexpr std::size_t kMaxKeyFile = 64;
 
 // Writes a new key; when `replace` is false and another tavisk-cdu wrote one first, that one.
-StoredKey writeNewKey(const std::string& path, bool replace, const std::string& why) {
+// `writeError`, when given, gets why the file could not be written.
+StoredKey writeNewKey(const std::string& path, bool replace, const std::string& why,
+                      std::string* writeError = nullptr) {
     StoredKey stored;
     std::optional<std::string> key = makePairKey();
     if (!key) {
@@ -32,6 +34,7 @@ StoredKey writeNewKey(const std::string& path, bool replace, const std::string& 
         case platform::PrivateWrite::Written:
             stored.message = why + "tavisk-cdu: a new pairing key is kept in " + path +
                              ": each tablet pairs once with a pairing address";
+            stored.kept = true;
             return stored;
         case platform::PrivateWrite::Exists: {
             // Two started at once: the one that wrote first has the key for both.
@@ -41,12 +44,16 @@ StoredKey writeNewKey(const std::string& path, bool replace, const std::string& 
                 isPairKey(content.substr(0, 32))) {
                 stored.key = content.substr(0, 32);
                 stored.message.clear();
+                stored.kept = true;
                 return stored;
             }
-            return writeNewKey(path, true, why);
+            return writeNewKey(path, true, why, writeError);
         }
         case platform::PrivateWrite::Failed:
             break;
+    }
+    if (writeError != nullptr) {
+        *writeError = error;
     }
     stored.message = why + "tavisk-cdu: cannot keep the pairing key in " + path + " (" + error +
                      "): tablets paired now must pair again when tavisk-cdu restarts";
@@ -81,7 +88,7 @@ StoredKey loadPairingKey(const std::string& path) {
     switch (platform::readPrivateFile(path, kMaxKeyFile, content, error)) {
         case platform::PrivateRead::Read:
             if (std::optional<std::string> key = keyOf(content)) {
-                return {*key, ""};
+                return {*key, "", true};
             }
             return writeNewKey(path, true,
                                "tavisk-cdu: the pairing key in " + path +
@@ -108,7 +115,20 @@ StoredKey loadPairingKey(const std::string& path) {
 }
 
 StoredKey replacePairingKey(const std::string& path) {
-    return writeNewKey(path, true, "tavisk-cdu: every paired tablet is forgotten\n");
+    if (path.empty()) {
+        // No key was kept either: every start makes a new one.
+        return writeNewKey(path, true, "tavisk-cdu: every paired tablet is forgotten\n");
+    }
+    std::string error;
+    StoredKey stored = writeNewKey(path, true, "", &error);
+    if (stored.kept) {
+        stored.message = "tavisk-cdu: every paired tablet is forgotten\n" + stored.message;
+    } else if (!stored.key.empty()) {
+        // Said plainly: the file keeps the old key, which a restart takes again.
+        stored.message = "tavisk-cdu: cannot write a new pairing key to " + path + " (" + error +
+                         "); the key kept there, if any, stays";
+    }
+    return stored;
 }
 
 }  // namespace cdu

@@ -24,6 +24,13 @@ namespace cdu {
 // OtherLook: the gauge has the other look than the one the word was checked against.
 enum class KeyResult { Queued, NoGauge, Busy, OtherLook };
 
+// The key that forgetting every tablet made: empty when there was no randomness for one;
+// `lasting` when it is kept for the next start, so that the old key pairs nothing again.
+struct NewPairKey {
+    std::string key;
+    bool lasting = false;
+};
+
 struct WebOptions {
     // The lasting pairing key that a browser beyond loopback must hold in its cookie; empty
     // only for a server that listens on loopback alone. Browsers get it through a pairing
@@ -36,24 +43,29 @@ struct WebOptions {
     std::vector<std::string> pairHosts;
     // Makes and keeps a new key when the pairing page forgets every tablet; called on the
     // server's thread. Without it the new key lasts as long as the server.
-    std::function<std::string()> forgetTablets;
+    std::function<NewPairKey()> forgetTablets;
     // Shows the console's pairing addresses: at start and after one was used or forgotten.
     // Called on the server's thread (at start, on the thread that starts it).
     std::function<void(const std::vector<std::string>& addresses)> announce;
-    // Connections without a valid key from addresses of the network, all together and from
-    // any one address; loopback has a cap of its own of the same size, so that no stranger can
-    // crowd out this computer or a paired browser.
+    // Connections without a valid key from addresses of the network all together (the
+    // network's of every kind: twice that), and of any kind from any one address of the
+    // network; loopback has a cap of its own of the same size, so that no stranger and no
+    // paired browser can crowd out this computer, and no browser another.
     std::size_t maxConnections = 512;
     std::size_t maxPerAddress = 32;
+    // Event streams of the network, and of loopback, each; of any one address of the network.
     std::size_t maxStreams = 32;
+    std::size_t maxStreamsPerAddress = 4;
     // A whole request (and each write of an event stream) must be done within this time.
     std::chrono::milliseconds deadline{5000};
 };
 
 class WebServer {
   public:
-    // Called on the server's thread with a word of the look's vocabulary; must not block.
-    using KeySink = std::function<KeyResult(const std::string& word)>;
+    // Called on the server's thread with a word of the look's vocabulary and the address of the
+    // browser that sent it (so that each browser's keys can wait in a share of their own);
+    // must not block.
+    using KeySink = std::function<KeyResult(const std::string& word, const std::string& browser)>;
 
     // `look` forces the look; without it the look is taken from the gauge's pages.
     WebServer(std::optional<Look> look, KeySink sink, WebOptions options = {});

@@ -70,10 +70,16 @@ std::unique_ptr<WebServer> startWebCdu(const WebAddress& address, std::optional<
         webOptions(address.host, platform::ownIpv4Addresses(), platform::ownHostName(), key);
     options.forgetTablets = [keyPath] {
         StoredKey stored = replacePairingKey(keyPath);
-        if (!stored.message.empty()) {
+        // Without a settings folder no key outlives the program: the forgetting lasts.
+        const bool lasting = stored.kept || keyPath.empty();
+        if (!stored.key.empty() && !lasting) {
+            say("tavisk-cdu: every paired tablet is forgotten until tavisk-cdu ends: " +
+                stored.message.substr(std::string("tavisk-cdu: ").size()) +
+                ", so after a restart the tablets paired before it are paired again");
+        } else if (!stored.message.empty()) {
             say(stored.message);
         }
-        return stored.key;
+        return NewPairKey{stored.key, lasting};
     };
     // The first addresses come while the server starts: they are printed after the lines
     // that say where it serves.

@@ -339,14 +339,16 @@ def one_simulator(prefix, setup, c):
     menu = prefix.host(START_MENU)
     for name, url, title, said in (
             ("Tablet CDU - this PC only", "http://127.0.0.1:3002/",
-             "<title>Tavisk CDU</title>", "web CDU on http://127.0.0.1:3002/"),
+             "<title>Tavisk CDU</title>", "web CDU on"),
             ("Tablet CDU - tablets on the home network", "http://127.0.0.1:3002/pair",
-             "<title>Pair a tablet", "pairing page http://127.0.0.1:3002/pair")):
+             "<title>Pair a tablet", "pairing page")):
         link = read_shortcut(os.path.join(menu, name + ".lnk"))
         page, errors = serve_page(prefix, link.get("target", ""),
                                   link.get("arguments", "").split(), url)
         c.check(page is not None and title in page, "%s serves %s (%s)" % (name, url, errors))
-        c.check(said in errors, "%s says %r: %s" % (name, said, errors))
+        # The whole address the console names, which is the one served.
+        printed = re.search(re.escape(said) + r" (\S+)", errors)
+        c.equal(printed and printed.group(1), url, "%s names its page: %s" % (name, errors))
 
 
 def two_simulators(prefix, setup, c):

@@ -116,10 +116,14 @@
       if (!answer.ok) {
         throw new Error('tavisk-cdu answered ' + answer.status);
       }
-      $('message').textContent = 'Every tablet is forgotten: pair each again with a new code.';
-      $('message').dataset.kind = 'forgotten';
-      await newCode();
-      await refresh();
+      // The server says how long the forgetting lasts: a key it cannot keep lasts until it ends.
+      const result = await answer.json();
+      $('message').textContent = result.message;
+      $('message').dataset.kind = result.forgotten ? 'forgotten' : '';
+      if (result.forgotten) {
+        await newCode();
+        await refresh();
+      }
     } catch (error) {
       $('message').textContent = 'Not forgotten: ' + error.message;
     }

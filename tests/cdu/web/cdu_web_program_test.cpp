@@ -26,6 +26,7 @@
 #include "tests/cdu/web/hostile_clients.h"
 #include "tests/cdu/web/http_client.h"
 #include "tests/support/system.h"
+#include "tests/support/wait.h"
 
 // A sanitizer build: gcc says so with __SANITIZE_*__, clang through __has_feature.
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
@@ -338,8 +339,6 @@ TEST(CduWebProgram, PairsATabletOnceAndKeepsItPairedAcrossARestart) {
         ASSERT_TRUE(cdu.connected);
         ASSERT_EQ(cdu.web, 3002) << cdu.cdu.errorText();
         const std::string text = cdu.cdu.errorText();
-        EXPECT_NE(text.find("pairing page http://127.0.0.1:3002/pair : open it"), std::string::npos)
-            << text;
         EXPECT_NE(text.find("a new pairing key is kept in " + settings.keyFile), std::string::npos)
             << text;
         const std::string code = cdu.code();
@@ -370,6 +369,20 @@ TEST(CduWebProgram, PairsATabletOnceAndKeepsItPairedAcrossARestart) {
                     .body,
                 host == "evil.example" ? "not from this address\n" : "{\"pairing\":\"paired\"}")
                 << host;
+        }
+        // The pairing page, though, by loopback names alone: a page that a rebound name.local
+        // leads to this computer's browser reaches none of it.
+        for (const std::string& host : {name, name + ".local"}) {
+            const cdutest::Headers rebound = {{"Host", host + ":3002"},
+                                              {"Origin", "http://" + host + ":3002"}};
+            for (const char* path : {"/pair", "/pair.js", "/pair/state"}) {
+                EXPECT_EQ(cdutest::httpRequest(cdu.web, "GET", path, rebound).status, 403)
+                    << host << path;
+            }
+            for (const char* path : {"/pair/code", "/pair/forget"}) {
+                EXPECT_EQ(cdutest::httpRequest(cdu.web, "POST", path, rebound).status, 403)
+                    << host << path;
+            }
         }
         EXPECT_EQ(cdu.end(), 0);
     }
@@ -405,6 +418,96 @@ TEST(CduWebProgram, PairsATabletOnceAndKeepsItPairedAcrossARestart) {
     }
 }
 
+// Every address the console prints, whole (up to the space that ends it), as the pilot copies it.
+std::vector<std::string> printedAfter(const std::string& text, const std::string& label) {
+    std::vector<std::string> out;
+    for (std::size_t at = text.find(label); at != std::string::npos;
+         at = text.find(label, at + 1)) {
+        const std::size_t start = at + label.size();
+        out.push_back(text.substr(start, text.find_first_of(" \r\n", start) - start));
+    }
+    return out;
+}
+
+// An address "http://HOST:PORT/PATH" as host, port and target.
+struct Url {
+    std::string host;
+    int port = -1;
+    std::string target;
+};
+Url splitUrl(const std::string& url) {
+    Url out;
+    const std::string scheme = "http://";
+    if (url.compare(0, scheme.size(), scheme) != 0) {
+        return out;
+    }
+    const std::size_t colon = url.find(':', scheme.size());
+    const std::size_t slash = url.find('/', scheme.size());
+    if (colon == std::string::npos || slash == std::string::npos || colon > slash) {
+        return out;
+    }
+    out.host = url.substr(scheme.size(), colon - scheme.size());
+    out.port = std::atoi(url.substr(colon + 1, slash - colon - 1).c_str());
+    out.target = url.substr(slash);
+    return out;
+}
+
+// The CDU, the pairing page and each pairing address, requested exactly as printed: the first
+// two from this computer, each pairing address from a tablet, one after the other (each pairs
+// once, and the console then prints the next).
+TEST(CduWebProgram, EveryAddressItPrintsAnswers) {
+    const TestNetwork net = TestNetwork::get();
+    NEEDS_TEST_NETWORK(net);
+    SettingsFolder settings;
+    NetworkProgram cdu(net);
+    ASSERT_TRUE(cdu.connected) << cdu.cdu.errorText();
+    ASSERT_FALSE(cdu.code().empty()) << cdu.cdu.errorText();
+    const std::string text = cdu.cdu.errorText();
+    struct Page {
+        const char* label;
+        const char* url;
+        const char* title;
+    };
+    for (const Page& page :
+         {Page{"web CDU on ", "http://127.0.0.1:3002/", "<title>Tavisk CDU"},
+          Page{"pairing page ", "http://127.0.0.1:3002/pair", "<title>Pair a tablet"}}) {
+        const std::vector<std::string> printed = printedAfter(text, page.label);
+        ASSERT_EQ(printed, std::vector<std::string>{page.url}) << text;
+        const Url url = splitUrl(printed.front());
+        HttpAnswer answer = cdutest::httpRequest(
+            url.port, "GET", url.target, {{"Host", url.host + ":" + std::to_string(url.port)}}, "",
+            Via{url.host, ""});
+        EXPECT_EQ(answer.status, 200) << printed.front();
+        EXPECT_NE(answer.body.find(page.title), std::string::npos) << printed.front();
+    }
+    const std::string label = "pairing address (pairs one browser) ";
+    const std::vector<std::string> first = printedAfter(text, label);
+    // One per address of this computer on the network, all with one code.
+    ASSERT_EQ(first.size(), 1 + net.others.size()) << text;
+    for (std::size_t i = 0; i < first.size(); ++i) {
+        std::vector<std::string> all;
+        auto until = std::chrono::steady_clock::now() + 20s;
+        while ((all = printedAfter(cdu.cdu.errorText(), label)).size() < first.size() * (i + 1) &&
+               std::chrono::steady_clock::now() < until) {
+            std::this_thread::sleep_for(20ms);
+        }
+        ASSERT_EQ(all.size(), first.size() * (i + 1)) << cdu.cdu.errorText();
+        const std::string printed = all[first.size() * i + i];
+        const Url url = splitUrl(printed);
+        ASSERT_EQ(url.port, 3002) << printed;
+        ASSERT_EQ(url.target.substr(0, 7), "/?pair=") << printed;
+        HttpAnswer answer =
+            cdutest::httpRequest(url.port, "GET", url.target, {{"Host", url.host + ":3002"}}, "",
+                                 Via{url.host, net.others[i % net.others.size()]});
+        EXPECT_EQ(answer.status, 303) << printed;
+        EXPECT_EQ(answer.header("Location"), "/") << printed;
+        EXPECT_EQ(answer.header("Set-Cookie").substr(0, 50),
+                  "tavisk_pair_3002=" + settings.key().substr(0, 32) + ";")
+            << printed;
+    }
+    EXPECT_EQ(cdu.end(), 0);
+}
+
 TEST(CduWebProgram, ADamagedKeyFileGivesAMessageAndANewKey) {
     const TestNetwork net = TestNetwork::get();
     NEEDS_TEST_NETWORK(net);
@@ -426,6 +529,122 @@ TEST(CduWebProgram, ADamagedKeyFileGivesAMessageAndANewKey) {
     EXPECT_EQ(cdu.from(0, "POST", "/key", {{"Cookie", cookie}}, "A").status, 204);
     EXPECT_EQ(cdu.end(), 0);
 }
+
+#ifndef _WIN32
+// The settings folder's own folder on a small tmpfs of the suite's own mount namespace
+// (tests/cdu/web/test_network.sh), which the cases fill or make read-only.
+class MountedSettings {
+  public:
+    explicit MountedSettings(const SettingsFolder& settings)
+        : folder(std::filesystem::path(settings.keyFile).parent_path().string()) {
+        std::filesystem::create_directories(folder);
+        mounted = std::system(
+                      ("mount -t tmpfs -o size=64k,mode=0700 tmpfs '" + folder + "'").c_str()) == 0;
+    }
+    ~MountedSettings() {
+        if (mounted) {
+            std::system(("umount '" + folder + "'").c_str());
+        }
+    }
+    // Filled to the last byte, or read-only: a new key file can be written by no one.
+    bool fill() {
+        std::system(("dd if=/dev/zero of='" + folder + "/filler' bs=4096 2>/dev/null").c_str());
+        return std::filesystem::file_size(folder + "/filler") > 0;
+    }
+    bool makeReadOnly() {
+        return std::system(("mount -o remount,ro '" + folder + "'").c_str()) == 0;
+    }
+    std::string folder;
+    bool mounted = false;
+};
+
+// A forgetting whose new key cannot be kept says so: --forget-tablets ends with an error and
+// forgets nothing, as the file still holds the old key; the button forgets until tavisk-cdu ends,
+// and its answer and the console say that, and no more.
+TEST(CduWebProgram, AForgettingThatCannotBeKeptClaimsNoMore) {
+    const TestNetwork net = TestNetwork::get();
+    NEEDS_TEST_NETWORK(net);
+    if (std::getenv("TAVISK_TEST_MOUNTS") == nullptr) {
+        GTEST_SKIP() << "needs a mount namespace of its own: run through "
+                        "tests/cdu/web/test_network.sh (as root)";
+    }
+    for (const std::string how : {"full", "read-only"}) {
+        SettingsFolder settings;
+        MountedSettings mount(settings);
+        ASSERT_TRUE(mount.mounted);
+        std::string cookie;
+        {
+            NetworkProgram cdu(net);
+            ASSERT_TRUE(cdu.connected) << cdu.cdu.errorText();
+            cookie = cdu.pair(0, cdu.code());
+            ASSERT_FALSE(cookie.empty()) << cdu.cdu.errorText();
+            EXPECT_EQ(cdu.end(), 0);
+        }
+        const std::string key = settings.key();
+        ASSERT_EQ(key.size(), 33u);
+        ASSERT_TRUE(how == "full" ? mount.fill() : mount.makeReadOnly()) << how;
+        {
+            CduProgram cdu({"--forget-tablets", "--exit-after", "30", "--web", "0.0.0.0:3002"},
+                           CduProgram::Input::Empty);
+            cdu.finish();
+            EXPECT_EQ(cdu.status, 1) << how;
+            const std::string text = cdu.errorText();
+            EXPECT_EQ(
+                text.rfind(
+                    "tavisk-cdu: cannot write a new pairing key to " + settings.keyFile + " (", 0),
+                0u)
+                << how << ": " << text;
+            EXPECT_NE(text.find("); the key kept there, if any, stays: no tablet is forgotten\n"),
+                      std::string::npos)
+                << how << ": " << text;
+            EXPECT_EQ(text.find("web CDU on"), std::string::npos) << how << ": " << text;
+            EXPECT_EQ(settings.key(), key) << how;
+        }
+        {
+            NetworkProgram cdu(net);
+            ASSERT_TRUE(cdu.connected) << cdu.cdu.errorText();
+            EXPECT_EQ(cdu.from(0, "POST", "/key", {{"Cookie", cookie}}, "A").status, 204) << how;
+            HttpAnswer forgot = cdutest::httpRequest(cdu.web, "POST", "/pair/forget",
+                                                     {{"Origin", "http://127.0.0.1:3002"}});
+            EXPECT_EQ(forgot.status, 200) << how;
+            EXPECT_NE(forgot.body.find("\"forgotten\":true,\"lasting\":false,\"message\":\"Every "
+                                       "tablet is forgotten only until tavisk-cdu ends"),
+                      std::string::npos)
+                << how << ": " << forgot.body;
+            EXPECT_EQ(cdu.from(0, "POST", "/key", {{"Cookie", cookie}}, "B").status, 403) << how;
+            const std::string said =
+                "tavisk-cdu: every paired tablet is forgotten until tavisk-cdu ends: cannot write "
+                "a "
+                "new pairing key to " +
+                settings.keyFile + " (";
+            auto until = std::chrono::steady_clock::now() + 20s;
+            while (cdu.cdu.errorText().find(said) == std::string::npos &&
+                   std::chrono::steady_clock::now() < until) {
+                std::this_thread::sleep_for(20ms);
+            }
+            const std::string text = cdu.cdu.errorText();
+            const std::size_t at = text.find(said);
+            ASSERT_NE(at, std::string::npos) << how << ": " << text;
+            EXPECT_NE(
+                text.find("); the key kept there, if any, stays, so after a restart the tablets "
+                          "paired before it are paired again\n",
+                          at),
+                std::string::npos)
+                << how << ": " << text;
+            EXPECT_EQ(text.find("every paired tablet is forgotten\n"), std::string::npos) << text;
+            EXPECT_EQ(cdu.end(), 0);
+        }
+        EXPECT_EQ(settings.key(), key) << how;
+        {
+            // Restarted: the old key pairs the tablet again, as the console said.
+            NetworkProgram cdu(net);
+            ASSERT_TRUE(cdu.connected) << cdu.cdu.errorText();
+            EXPECT_EQ(cdu.from(0, "POST", "/key", {{"Cookie", cookie}}, "C").status, 204) << how;
+            EXPECT_EQ(cdu.end(), 0);
+        }
+    }
+}
+#endif
 
 // A page in a browser of this computer can POST to the gauge's port. It must not pass for the
 // gauge: nothing of it shows on the tablets, and no key goes to it.
@@ -473,6 +692,55 @@ TEST(CduWebProgram, OnlyTheGaugeOpensTheGaugesPort) {
     cdu.hangUp();
     // The dump shows the gauge's page alone.
     EXPECT_EQ(cdu.finish(), airbusPage("MENU") + "\n");
+    EXPECT_EQ(cdu.status, 0);
+}
+
+// A web page that floods the gauge's port: the console tells the first connection closed, then
+// how many more at most every few seconds, every one of them counted.
+TEST(CduWebProgram, AFloodOnTheGaugesPortIsOneLineThenACount) {
+    CduProgram cdu({"--once", "--exit-after", "300", "--web", "0"}, CduProgram::Input::Empty);
+    ASSERT_GT(cdu.webPort(), 0) << cdu.errorText();
+    const int gaugePort = cdu.portAfter("listening on 127.0.0.1:", ',');
+    ASSERT_GT(gaugePort, 0);
+    const int kFlood = 200;
+    const auto started = std::chrono::steady_clock::now();
+    for (int i = 0; i < kFlood; ++i) {
+        cdutest::RawConnection page(gaugePort);
+        ASSERT_TRUE(page.connected);
+        page.send("POST / HTTP/1.1\r\nHost: 127.0.0.1:3001\r\nContent-Length: 2\r\n\r\nhi");
+        EXPECT_EQ(page.readAll(), "");
+    }
+    const std::string first =
+        "tavisk-cdu: closed a connection on the gauge's port: it sent an HTTP request (a web page "
+        "posing as the gauge?)\n";
+    const std::string more = "tavisk-cdu: closed ";
+    // The rest are counted in lines of their own, the last within a few seconds of the flood.
+    auto counted = [&] {
+        const std::string text = cdu.errorText();
+        int n = text.find(first) == std::string::npos ? 0 : 1;
+        for (std::size_t at = text.find(more); at != std::string::npos;
+             at = text.find(more, at + 1)) {
+            n += std::atoi(text.c_str() + at + more.size());  // "a connection": 0
+        }
+        return n;
+    };
+    testsupport::waitFor([&] { return counted() >= kFlood; }, 20s);
+    const std::string text = cdu.errorText();
+    EXPECT_EQ(counted(), kFlood) << text;
+    std::size_t lines = 0;
+    for (std::size_t at = text.find("gauge's port"); at != std::string::npos;
+         at = text.find("gauge's port", at + 1)) {
+        ++lines;
+    }
+    const auto seconds =
+        std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - started)
+            .count();
+    // One line, then one at most every five seconds.
+    EXPECT_LE(lines, static_cast<std::size_t>(2 + seconds / 5)) << text;
+    // The gauge comes and goes: the program ends.
+    ASSERT_TRUE(cdu.connect() && cdu.send(airbusPage("MENU") + '\0'));
+    cdu.hangUp();
+    cdu.finish();
     EXPECT_EQ(cdu.status, 0);
 }
 
@@ -586,6 +854,169 @@ TEST(CduWebProgram, AFloodOfStrangersLocksOutNeitherThePairedTabletNorThisComput
     // All keys reached the gauge.
     std::string keys = cdu.cdu.keys(2 * kTries);
     EXPECT_EQ(std::count(keys.begin(), keys.end(), '\0'), 2 * kTries);
+    EXPECT_EQ(cdu.end(), 0);
+}
+
+// A hostile paired browser holds keep-alive connections and event streams by the hundred from
+// one address: the other paired tablet, a new pairing and this computer's pairing page and
+// stream are each served within the second.
+TEST(CduWebProgram, AHostilePairedBrowserLocksOutNoOne) {
+    const TestNetwork net = TestNetwork::get();
+    NEEDS_TEST_NETWORK(net);
+    SettingsFolder settings;
+    NetworkProgram cdu(net);
+    ASSERT_TRUE(cdu.connected);
+    const std::string tablet = cdu.pair(0, cdu.code());
+    const std::string hostile = cdu.pair(1, cdu.code(2));
+    ASSERT_FALSE(tablet.empty() || hostile.empty()) << cdu.cdu.errorText();
+    const std::string host = net.own + ":" + std::to_string(cdu.web);
+    std::vector<std::unique_ptr<cdutest::RawConnection>> held;
+    int answered = 0;
+    const auto opening = std::chrono::steady_clock::now();
+    for (int i = 0; i < 1700; ++i) {
+        auto connection = std::make_unique<cdutest::RawConnection>(cdu.web, net.from(1));
+        connection->send(cdutest::requestText(cdu.web, "GET", "/status",
+                                              {{"Host", host}, {"Cookie", hostile}}, "", true));
+        held.push_back(std::move(connection));
+    }
+    for (auto& connection : held) {
+        answered += cdutest::parseAnswer(connection->readUntil("\r\n\r\n")).status == 200;
+    }
+    // Its address's 32 at a time: one left idle past the deadline (5 s) is let go, and a slow
+    // machine (Wine) takes longer than that to open them all.
+    const auto took =
+        std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - opening)
+            .count();
+    EXPECT_LE(answered, 32 * (1 + took / 5)) << took << " s";
+    std::vector<std::unique_ptr<EventStream>> streams;
+    held.resize(16);  // room at its address for streams
+    for (int i = 0; i < 40; ++i) {
+        streams.push_back(std::make_unique<EventStream>(
+            cdu.web, cdutest::Headers{{"Host", host}, {"Cookie", hostile}}, net.from(1)));
+    }
+    using Clock = std::chrono::steady_clock;
+    Clock::duration slowest{};
+    auto timed = [&slowest](auto&& request) {
+        auto started = Clock::now();
+        request();
+        slowest = std::max(slowest, Clock::now() - started);
+    };
+    for (int round = 0; round < 5; ++round) {
+        timed([&] { EXPECT_EQ(cdu.from(0, "GET", "/", {{"Cookie", tablet}}).status, 200); });
+        timed([&] {
+            EXPECT_EQ(cdu.from(0, "POST", "/key", {{"Cookie", tablet}}, "A").status, 204);
+        });
+        timed([&] {
+            EventStream stream(cdu.web, {{"Host", host}, {"Cookie", tablet}}, net.from(0));
+            EXPECT_NE(stream.waitFor("\"text\":\"MENU\""), std::string::npos);
+        });
+        timed([&] { EXPECT_EQ(cdutest::httpRequest(cdu.web, "GET", "/pair").status, 200); });
+        timed([&] {
+            EventStream here(cdu.web);
+            EXPECT_NE(here.waitFor("\"text\":\"MENU\""), std::string::npos);
+        });
+        timed([&] {
+            HttpAnswer made = cdutest::httpRequest(cdu.web, "POST", "/pair/code",
+                                                   {{"Origin", "http://127.0.0.1:3002"}});
+            const std::size_t at = made.body.find("\"code\":\"");
+            ASSERT_NE(at, std::string::npos) << made.body;
+            EXPECT_FALSE(cdu.pair(2 + static_cast<std::size_t>(round), made.body.substr(at + 8, 16))
+                             .empty());
+        });
+    }
+#ifdef _WIN32
+    EXPECT_LT(slowest, 30s);  // Wine's one server process queues every socket call
+#elif defined(CDU_TEST_SANITIZED)
+    EXPECT_LT(slowest, 10s);
+#else
+    EXPECT_LT(slowest, 1s);
+#endif
+    std::printf("a hostile paired browser's %d connections answered; the others' slowest %lld ms\n",
+                answered,
+                static_cast<long long>(
+                    std::chrono::duration_cast<std::chrono::milliseconds>(slowest).count()));
+    std::string keys = cdu.cdu.keys(5);
+    EXPECT_EQ(std::count(keys.begin(), keys.end(), '\0'), 5);
+    streams.clear();
+    held.clear();
+    EXPECT_EQ(cdu.end(), 0);
+}
+
+// A paired browser floods the keys on keep-alive connections: its keys wait in its own share,
+// and every key the other tablet presses meanwhile is taken and reaches the gauge.
+TEST(CduWebProgram, AKeyFloodOfOneBrowserTakesNoKeyOfAnother) {
+    const TestNetwork net = TestNetwork::get();
+    NEEDS_TEST_NETWORK(net);
+    SettingsFolder settings;
+    NetworkProgram cdu(net);
+    ASSERT_TRUE(cdu.connected);
+    const std::string tablet = cdu.pair(0, cdu.code());
+    const std::string hostile = cdu.pair(1, cdu.code(2));
+    ASSERT_FALSE(tablet.empty() || hostile.empty()) << cdu.cdu.errorText();
+    const std::string host = net.own + ":" + std::to_string(cdu.web);
+    std::atomic<bool> stopping{false};
+    std::atomic<long> flooded{0};
+    // The gauge reads every key, so that the program never waits on it.
+    std::atomic<long> tabletKeys{0};
+    std::thread gauge([&] {
+        std::string pending;
+        while (!stopping || tabletKeys < 50) {
+            std::string got = cdu.cdu.keys(1);
+            if (got.empty()) {
+                break;
+            }
+            pending += got;
+            std::size_t nul;
+            while ((nul = pending.find('\0')) != std::string::npos) {
+                tabletKeys += pending.compare(0, nul, "btnA_B") == 0 ? 1 : 0;
+                pending.erase(0, nul + 1);
+            }
+        }
+    });
+    std::vector<std::thread> flood;
+    for (int c = 0; c < 4; ++c) {
+        flood.emplace_back([&] {
+            std::string batch;
+            for (int i = 0; i < 50; ++i) {
+                batch += cdutest::requestText(cdu.web, "POST", "/key",
+                                              {{"Host", host}, {"Cookie", hostile}}, "A", true);
+            }
+            while (!stopping) {
+                cdutest::RawConnection connection(cdu.web, net.from(1));
+                while (!stopping && connection.send(batch)) {
+                    // Its answers, so that the server never waits on this side either.
+                    std::string answers;
+                    cdutest::receiveUntil(connection.handle(), answers, [](const std::string& t) {
+                        std::size_t n = 0;
+                        for (std::size_t at = t.find("HTTP/1.1"); at != std::string::npos;
+                             at = t.find("HTTP/1.1", at + 1)) {
+                            ++n;
+                        }
+                        return n >= 50;
+                    });
+                    flooded += 50;
+                }
+            }
+        });
+    }
+    std::this_thread::sleep_for(500ms);
+    int taken = 0;
+    for (int i = 0; i < 50; ++i) {
+        HttpAnswer answer = cdu.from(0, "POST", "/key", {{"Cookie", tablet}}, "B");
+        taken += answer.status == 204 ? 1 : 0;
+        EXPECT_EQ(answer.status, 204) << i << ": " << answer.body;
+        std::this_thread::sleep_for(20ms);
+    }
+    stopping = true;
+    for (auto& t : flood) {
+        t.join();
+    }
+    gauge.join();
+    EXPECT_EQ(taken, 50);
+    EXPECT_EQ(tabletKeys.load(), 50);
+    // A flood: ten times the tablet's keys at least (Wine's sockets send a few thousand).
+    EXPECT_GE(flooded.load(), 500);
+    std::printf("%ld keys of the flood sent; the tablet's %d of 50 taken\n", flooded.load(), taken);
     EXPECT_EQ(cdu.end(), 0);
 }
 

@@ -3,9 +3,9 @@
 # this computer's loopback: a network namespace (nothing of it reaches the machine's real
 # network) with loopback and a veth link that carries this computer's address, 192.0.2.1, and
 # 39 addresses of other machines, 192.0.2.2-40 (TEST-NET-1, never a real host). The addresses
-# go to the command in TAVISK_TEST_NETWORK, this computer's first. Without the rights to make
-# a namespace (not root) the command runs as it is and the cases that need the network say
-# that they were skipped.
+# go to the command in TAVISK_TEST_NETWORK, this computer's first; TAVISK_TEST_MOUNTS=1 says that
+# it has a mount namespace of its own as well. Without the rights to make a namespace (not root)
+# the command runs as it is and the cases that need the network say that they were skipped.
 # usage: test_network.sh PROGRAM [ARGUMENTS...]
 set -u
 
@@ -15,6 +15,11 @@ if [ -n "${TAVISK_TEST_NETWORK:-}" ] && [ -z "${TAVISK_IN_TEST_NETWORK:-}" ]; th
     exec "$@"
 fi
 if [ -z "${TAVISK_IN_TEST_NETWORK:-}" ]; then
+    # With mounts of its own too where it can: the cases of a full or read-only settings folder
+    # mount a small tmpfs that no one else sees.
+    if unshare -n -m --propagation private true 2>/dev/null; then
+        TAVISK_IN_TEST_NETWORK=mounts exec unshare -n -m --propagation private sh "$0" "$@"
+    fi
     if unshare -n true 2>/dev/null; then
         TAVISK_IN_TEST_NETWORK=1 exec unshare -n sh "$0" "$@"
     fi
@@ -36,5 +41,9 @@ while [ $n -le 40 ]; do
 done
 TAVISK_TEST_NETWORK=${addresses# }
 export TAVISK_TEST_NETWORK
+if [ "$TAVISK_IN_TEST_NETWORK" = mounts ]; then
+    TAVISK_TEST_MOUNTS=1
+    export TAVISK_TEST_MOUNTS
+fi
 unset TAVISK_IN_TEST_NETWORK
 exec "$@"

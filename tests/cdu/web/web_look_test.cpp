@@ -39,7 +39,7 @@ std::string lookEvent(const std::string& keys, const std::string& gauge, bool fo
 class LookServer {
   public:
     explicit LookServer(std::optional<Look> look)
-        : server(look, [this](const std::string& word) {
+        : server(look, [this](const std::string& word, const std::string&) {
               std::lock_guard<std::mutex> lock(m);
               words.push_back(word);
               return KeyResult::Queued;

@@ -188,7 +188,8 @@ TEST(CduWebPairing, KnowsTheMachinesOwnAddressesAndName) {
 }
 
 TEST(CduWebPairing, BeyondLoopbackNoServerStartsWithoutAKey) {
-    cdu::WebServer server(Look::Airbus, [](const std::string&) { return KeyResult::Queued; });
+    cdu::WebServer server(Look::Airbus,
+                          [](const std::string&, const std::string&) { return KeyResult::Queued; });
     std::string error;
     EXPECT_FALSE(server.start({"0.0.0.0", 0}, error));
     EXPECT_NE(error.find("no pairing key"), std::string::npos) << error;
@@ -343,6 +344,34 @@ TEST(CduWebPairingKey, ReplacingMakesANewKeyAndSaysSo) {
     EXPECT_EQ(cdu::loadPairingKey(folder.path()).key, stored.key);
 }
 
+// A key that cannot be written is not said to forget anything: the file keeps the old key.
+TEST(CduWebPairingKey, AReplacementThatCannotBeWrittenClaimsNothing) {
+    KeyFolder folder;
+    folder.write(kKey + "\n");
+    // A folder of that name in the file's place (the next start still finds it there): the new
+    // key cannot take its place.
+    KeyFolder blocked;
+    fs::create_directories(fs::path(blocked.path()) / "inside");
+    const std::string notAFolder = folder.path() +
+                                   (folder.path().find('\\') != std::string::npos ? "\\" : "/") +
+                                   "pairing.key";
+    for (const std::string& path : {blocked.path(), notAFolder}) {
+        cdu::StoredKey stored = cdu::replacePairingKey(path);
+        EXPECT_TRUE(cdu::isPairKey(stored.key)) << path;
+        EXPECT_FALSE(stored.kept) << path;
+        EXPECT_EQ(stored.message.find("forgotten"), std::string::npos) << stored.message;
+        EXPECT_EQ(
+            stored.message.rfind("tavisk-cdu: cannot write a new pairing key to " + path + " (", 0),
+            0u)
+            << stored.message;
+    }
+    EXPECT_EQ(folder.read(), kKey + "\n");
+    // Written, it is kept and says so.
+    cdu::StoredKey replaced = cdu::replacePairingKey(folder.path());
+    EXPECT_TRUE(replaced.kept);
+    EXPECT_EQ(folder.read(), replaced.key + "\n");
+}
+
 TEST(CduWebPairingKey, TwoStartingAtOnceAgreeOnOneWholeKey) {
     for (int round = 0; round < 20; ++round) {
         KeyFolder folder;
@@ -398,7 +427,7 @@ class NetworkCdu {
         options.forgetTablets = [this] {
             std::lock_guard<std::mutex> lock(m);
             ++forgotten;
-            return *cdu::makePairKey();
+            return cdu::NewPairKey{*cdu::makePairKey(), keysKept};
         };
         options.announce = [this](const std::vector<std::string>& addresses) {
             std::lock_guard<std::mutex> lock(m);
@@ -406,7 +435,7 @@ class NetworkCdu {
         };
         server = std::make_unique<cdu::WebServer>(
             Look::Airbus,
-            [this](const std::string& word) {
+            [this](const std::string& word, const std::string&) {
                 std::lock_guard<std::mutex> lock(m);
                 words.push_back(word);
                 return KeyResult::Queued;
@@ -469,6 +498,11 @@ class NetworkCdu {
         std::lock_guard<std::mutex> lock(m);
         return forgotten;
     }
+    // Whether the new keys that forgetting makes are kept for the next start.
+    void keepKeys(bool kept) {
+        std::lock_guard<std::mutex> lock(m);
+        keysKept = kept;
+    }
 
     const TestNetwork& net;
     std::unique_ptr<cdu::WebServer> server;
@@ -479,6 +513,7 @@ class NetworkCdu {
     std::vector<std::vector<std::string>> announced;
     std::vector<std::string> words;
     int forgotten = 0;
+    bool keysKept = true;
 };
 
 TEST(CduWebPairingNetwork, ABrowserPairsOnceWithACodeAndKeepsTheKey) {
@@ -656,6 +691,101 @@ TEST_F(CduWebPairedTablet, ThePairingPageIsThisComputersAlone) {
         << made.body;
 }
 
+// A neighbour that answers name lookups for flightpc.local (mDNS has no authentication) with
+// its own address, then with 127.0.0.1, leads a page in this computer's browser here under that
+// name: same-origin with it, the page could make a code and send it home. The pairing page and
+// its actions answer loopback names alone; the computer's names still serve the CDU.
+TEST_F(CduWebPairedTablet, ThePairingPageAnswersOnlyLoopbackNames) {
+    const std::string port = ":" + std::to_string(web->port());
+    const std::vector<std::pair<std::string, std::string>> pages = {
+        {"GET", "/pair"},         {"GET", "/pair.js"},     {"GET", "/pair.css"},
+        {"GET", "/qrcode.js"},    {"GET", "/pair/state"},  {"POST", "/pair/code"},
+        {"POST", "/pair/forget"}, {"GET", "/pair/nothing"}};
+    for (const std::string& name : {std::string("flightpc"), std::string("flightpc.local"),
+                                    std::string("FlightPC.Local."), net.own}) {
+        const std::string host = name + port;
+        // The page names the host it was loaded from, as a rebound page does.
+        const Headers headers = {{"Host", host}, {"Origin", "http://" + host}};
+        for (const auto& [method, path] : pages) {
+            HttpAnswer answer = web->local(method, path, headers);
+            EXPECT_EQ(answer.status, 403) << method << " " << path << " as " << host;
+            EXPECT_EQ(answer.body,
+                      "the pairing page opens only by this computer's loopback "
+                      "address: http://127.0.0.1" +
+                          port + "/pair\n")
+                << path;
+        }
+        // The CDU itself answers by that name.
+        EXPECT_EQ(web->local("GET", "/", headers).status, 200) << host;
+    }
+    EXPECT_EQ(web->forgets(), 0);
+    for (const std::string& name : {std::string("127.0.0.1"), std::string("localhost"),
+                                    std::string("LOCALHOST."), std::string("[::1]")}) {
+        const std::string host = name + port;
+        const Headers headers = {{"Host", host}, {"Origin", "http://" + host}};
+        EXPECT_EQ(web->local("GET", "/pair", headers).status, 200) << host;
+        EXPECT_EQ(web->local("GET", "/qrcode.js", headers).status, 200) << host;
+        EXPECT_EQ(web->local("GET", "/pair/state", headers).status, 200) << host;
+        HttpAnswer made = web->local("POST", "/pair/code", headers);
+        EXPECT_EQ(made.status, 200) << host;
+        EXPECT_NE(made.body.find("\"code\":\""), std::string::npos) << made.body;
+    }
+}
+
+// Only the pairing page's own button forgets: it names its origin, as every POST of a page
+// does. A request without an Origin, whatever else it carries, forgets nothing.
+TEST_F(CduWebPairedTablet, ForgettingNeedsThePagesOwnOrigin) {
+    const std::string self = "http://127.0.0.1:" + std::to_string(web->port());
+    const Headers refused[] = {
+        {},
+        {{"Referer", "http://evil.example/page"}},
+        {{"Referer", self + "/pair"}},
+        {{"Sec-Fetch-Site", "cross-site"}, {"Referer", "http://evil.example/"}},
+        {{"Sec-Fetch-Site", "same-origin"}},
+        {{"Origin", "http://evil.example"}},
+        {{"Origin", "null"}},
+        {{"Origin", self + "/"}},
+    };
+    for (const Headers& headers : refused) {
+        HttpAnswer answer = web->local("POST", "/pair/forget", headers);
+        EXPECT_EQ(answer.status, 403) << (headers.empty() ? "none" : headers.front().second);
+    }
+    EXPECT_EQ(web->forgets(), 0);
+    EXPECT_EQ(web->from(0, "POST", "/key", {{"Cookie", cookie}}, "A").status, 204);
+    HttpAnswer forgot = web->local("POST", "/pair/forget", {{"Origin", self}});
+    EXPECT_EQ(forgot.status, 200);
+    EXPECT_EQ(web->forgets(), 1);
+    EXPECT_EQ(web->from(0, "POST", "/key", {{"Cookie", cookie}}, "A").status, 403);
+}
+
+// The button's answer says how long the forgetting lasts: with a new key that cannot be kept,
+// only until tavisk-cdu ends, though the old key opens nothing from now on.
+TEST_F(CduWebPairedTablet, AForgettingThatCannotBeKeptSaysSo) {
+    const Headers page = {{"Origin", "http://127.0.0.1:" + std::to_string(web->port())}};
+    struct Case {
+        bool kept;
+        std::string answer;
+    };
+    const Case cases[] = {
+        {false,
+         "{\"forgotten\":true,\"lasting\":false,\"message\":\"Every tablet is forgotten only until "
+         "tavisk-cdu ends: the new pairing key cannot be kept (its console says why), so after a "
+         "restart the tablets paired before are paired again.\"}"},
+        {true,
+         "{\"forgotten\":true,\"lasting\":true,\"message\":\"Every tablet is forgotten: pair each "
+         "again with a new code.\"}"},
+    };
+    for (const Case& c : cases) {
+        const std::string paired = web->pair(0, web->pageCode());
+        ASSERT_FALSE(paired.empty());
+        web->keepKeys(c.kept);
+        HttpAnswer forgot = web->local("POST", "/pair/forget", page);
+        EXPECT_EQ(forgot.status, 200);
+        EXPECT_EQ(forgot.body, c.answer);
+        EXPECT_EQ(web->from(0, "POST", "/key", {{"Cookie", paired}}, "A").status, 403);
+    }
+}
+
 TEST(CduWebPairingNetwork, ThePairingPageListsTheBrowsersConnectedNow) {
     const TestNetwork net = TestNetwork::get();
     NEEDS_TEST_NETWORK(net);
@@ -770,10 +900,144 @@ TEST(CduWebPairingNetwork, StrangersCannotCrowdOutAPairedBrowser) {
         EventStream stream(web.port(), {{"Host", web.host()}, {"Cookie", cookie}}, net.from(0));
         EXPECT_NE(stream.waitFor("event: gauge"), std::string::npos) << c.what;
         EXPECT_EQ(web.local("GET", "/").status, 200) << c.what;
-        // At the cap the first of them took the place of a stranger, and once it showed the key
-        // it no longer counted, which left room for the others; under the cap none did.
-        EXPECT_EQ(countOpen(), c.held == 24 ? 23 : c.held) << c.what;
+        // Its address showed the key when it paired: its connections took no stranger's place,
+        // at the cap either.
+        EXPECT_EQ(countOpen(), c.held) << c.what;
     }
+}
+
+// Opens `count` keep-alive connections from the machine, each asking with the cookie: the
+// statuses answered, and the connections, held open.
+std::vector<int> holdPaired(NetworkCdu& web, std::size_t machine, const std::string& cookie,
+                            int count, std::vector<std::unique_ptr<cdutest::RawConnection>>& held) {
+    std::vector<int> statuses;
+    for (int i = 0; i < count; ++i) {
+        auto connection =
+            std::make_unique<cdutest::RawConnection>(web.port(), web.net.from(machine));
+        connection->send(cdutest::requestText(
+            web.port(), "GET", "/status", {{"Host", web.host()}, {"Cookie", cookie}}, "", true));
+        statuses.push_back(cdutest::parseAnswer(connection->readUntil("\r\n\r\n")).status);
+        held.push_back(std::move(connection));
+    }
+    return statuses;
+}
+
+// A hostile (or broken) paired browser holds every connection and every stream it can: it gets
+// its address's share, and another paired tablet, a new pairing and this computer are served.
+TEST(CduWebPairingNetwork, APairedBrowserCannotCrowdOutAnother) {
+    const TestNetwork net = TestNetwork::get();
+    NEEDS_TEST_NETWORK(net);
+    cdu::WebOptions options;
+    options.maxConnections = 8;  // strangers 8, the network 16, loopback 8
+    options.maxPerAddress = 6;
+    options.maxStreams = 4;
+    options.maxStreamsPerAddress = 2;
+    options.deadline = 60s;
+    NetworkCdu web(net, options);
+    ASSERT_TRUE(web.started);
+    const std::string hostile = web.pair(0, web.consoleCode());
+    const std::string tablet = web.pair(1, web.pageCode());
+    ASSERT_FALSE(hostile.empty() || tablet.empty());
+    auto othersServed = [&](const char* what) {
+        EXPECT_EQ(web.from(1, "GET", "/", {{"Cookie", tablet}}).status, 200) << what;
+        EXPECT_EQ(web.from(1, "POST", "/key", {{"Cookie", tablet}}, "A").status, 204) << what;
+        EventStream stream(web.port(), {{"Host", web.host()}, {"Cookie", tablet}}, net.from(1));
+        EXPECT_NE(stream.waitFor("event: gauge"), std::string::npos) << what;
+        EventStream here(web.port());
+        EXPECT_NE(here.waitFor("event: gauge"), std::string::npos) << what;
+        EXPECT_EQ(web.local("GET", "/pair").status, 200) << what;
+        EXPECT_EQ(web.local("GET", "/pair/state").status, 200) << what;
+        EXPECT_FALSE(web.pair(2, web.pageCode()).empty()) << what;
+    };
+    {
+        // Connections: its address's six, then 503, also once its own are paired.
+        std::vector<std::unique_ptr<cdutest::RawConnection>> held;
+        std::vector<int> statuses = holdPaired(web, 0, hostile, 40, held);
+        EXPECT_EQ(std::count(statuses.begin(), statuses.end(), 200), 6);
+        EXPECT_EQ(std::count(statuses.begin(), statuses.end(), 503), 34);
+        othersServed("its connections held");
+        // Strangers fill theirs and the network's cap as far as they may: a paired tablet's
+        // address still gets its place, a stranger's giving way.
+        std::vector<std::unique_ptr<cdutest::RawConnection>> strangers;
+        for (std::size_t m = 3; m < 8; ++m) {
+            for (int i = 0; i < 6; ++i) {
+                strangers.push_back(
+                    std::make_unique<cdutest::RawConnection>(web.port(), net.from(m)));
+            }
+        }
+        EXPECT_EQ(web.from(1, "POST", "/key", {{"Cookie", tablet}}, "B").status, 204);
+        EXPECT_EQ(web.local("GET", "/pair").status, 200);
+    }
+    {
+        // Streams: its address's two; each new one takes the place of its oldest (a tablet
+        // whose link dropped comes back with a new one), so it never holds more.
+        std::vector<std::unique_ptr<EventStream>> streams;
+        for (int i = 0; i < 10; ++i) {
+            streams.push_back(std::make_unique<EventStream>(
+                web.port(), Headers{{"Host", web.host()}, {"Cookie", hostile}}, net.from(0)));
+            EXPECT_NE(streams.back()->waitFor("event: gauge"), std::string::npos) << i;
+        }
+        int open = 0;
+        for (auto& stream : streams) {
+            open += stream->endedWithin(300ms) ? 0 : 1;
+        }
+        EXPECT_EQ(open, 2);
+        EXPECT_FALSE(streams[8]->endedWithin(0ms));
+        EXPECT_FALSE(streams[9]->endedWithin(0ms));
+        // The pairing page lists the two alone.
+        const std::string state = web.local("GET", "/pair/state").body;
+        std::size_t listed = 0;
+        for (std::size_t at = state.find(net.others[0]); at != std::string::npos;
+             at = state.find(net.others[0], at + 1)) {
+            ++listed;
+        }
+        EXPECT_EQ(listed, 2u) << state;
+        othersServed("its streams held");
+    }
+}
+
+// More strangers than places, each address one connection, reopened as soon as it is cut: every
+// new one displaces the oldest. A connection that a paired tablet opens and uses only a while
+// later is never the one displaced: its address showed the key.
+TEST(CduWebPairingNetwork, ALateRequestOfAPairedTabletIsAnsweredAmongChurningStrangers) {
+    const TestNetwork net = TestNetwork::get();
+    NEEDS_TEST_NETWORK(net);
+    cdu::WebOptions options;
+    options.maxConnections = 16;
+    options.deadline = 60s;
+    NetworkCdu web(net, options);
+    ASSERT_TRUE(web.started);
+    const std::string cookie = web.pair(0, web.consoleCode());
+    ASSERT_FALSE(cookie.empty());
+    std::atomic<bool> stopping{false};
+    std::atomic<long> reopened{0};
+    std::thread churn([&] {
+        std::vector<std::unique_ptr<cdutest::RawConnection>> held(30);
+        while (!stopping) {
+            for (std::size_t i = 0; i < held.size(); ++i) {
+                if (held[i] == nullptr || held[i]->readableWithin(0)) {
+                    held[i] = std::make_unique<cdutest::RawConnection>(web.port(), net.from(1 + i));
+                    ++reopened;
+                }
+            }
+            std::this_thread::sleep_for(2ms);
+        }
+    });
+    for (auto late : {200ms, 500ms, 1000ms}) {
+        cdutest::RawConnection tablet(web.port(), net.from(0));
+        ASSERT_TRUE(tablet.connected);
+        const long before = reopened;
+        std::this_thread::sleep_for(late);
+        tablet.send(cdutest::requestText(web.port(), "GET", "/status",
+                                         {{"Host", web.host()}, {"Cookie", cookie}}, ""));
+        HttpAnswer answer = cdutest::parseAnswer(tablet.readAll());
+        EXPECT_EQ(answer.status, 200) << late.count() << " ms late";
+        EXPECT_EQ(answer.body, "{\"pairing\":\"paired\"}");
+        // Strangers were displaced meanwhile: the test churned.
+        EXPECT_GT(reopened - before, 16) << late.count() << " ms late";
+    }
+    stopping = true;
+    churn.join();
 }
 
 }  // namespace

@@ -36,7 +36,7 @@ class WebCdu {
     explicit WebCdu(Look look, const std::string& host = "127.0.0.1", cdu::WebOptions options = {})
         : server(
               look,
-              [this](const std::string& word) {
+              [this](const std::string& word, const std::string&) {
                   std::lock_guard<std::mutex> lock(m);
                   words.push_back(word);
                   return answer;
@@ -411,6 +411,32 @@ TEST(CduWebServer, RefusesHostileClients) {
     // None of them reached the gauge, and the server still serves.
     EXPECT_TRUE(web.received().empty());
     EXPECT_EQ(web.post("A"), 204);
+}
+
+// A cookie jar that another service of this address filled puts every request over the limit:
+// the browser shows a page that says what happened and what to do.
+TEST(CduWebServer, HeadersOverTheLimitGetAPageThatSaysWhy) {
+    WebCdu web(Look::Airbus);
+    std::string jar;
+    for (int i = 0; jar.size() < 20 * 1024; ++i) {
+        jar += "filler" + std::to_string(i) + "=" + std::string(100, 'x') + "; ";
+    }
+    std::vector<Headers> tooMuch = {{{"Cookie", jar}}};
+    Headers lines;
+    for (int i = 0; i < 150; ++i) {
+        lines.push_back({"Cookie", "c" + std::to_string(i) + "=1"});
+    }
+    tooMuch.push_back(lines);
+    for (const Headers& headers : tooMuch) {
+        HttpAnswer answer = web.get("/", headers);
+        EXPECT_EQ(answer.status, 431);
+        EXPECT_EQ(answer.header("Content-Type"), "text/html; charset=utf-8");
+        EXPECT_NE(answer.body.find("<title>Request too large - tavisk-cdu</title>"),
+                  std::string::npos)
+            << answer.body;
+        EXPECT_NE(answer.body.find("cookies are not bound to a port"), std::string::npos);
+        EXPECT_NE(answer.body.find("Delete this site's cookies"), std::string::npos);
+    }
 }
 
 TEST(CduWebServer, SlowClientsNeitherHoldOthersUpNorStayForever) {

@@ -13,6 +13,7 @@ usage: pair_test.py --cdu CDU --work DIR
 
 import argparse
 import os
+import re
 import subprocess
 import sys
 
@@ -70,12 +71,14 @@ def check(args, work):
     pages = []
     try:
         text = cdu.text()
-        if "pairing page http://127.0.0.1:%d/pair" % PORT not in text:
-            raise Failure("no pairing page named on the console:\n" + text)
+        # The whole address the console names, opened as it is.
+        printed = re.search(r"pairing page (\S+)", text)
+        if not printed or printed.group(1) != "http://127.0.0.1:%d/pair" % PORT:
+            raise Failure("the console names no pairing page, or the wrong one:\n" + text)
 
         pc = Page(work)
         pages.append(pc)
-        pc.driver.get("http://127.0.0.1:%d/pair" % PORT)
+        pc.driver.get(printed.group(1))
         codes = wait_until("the pairing page's codes", lambda: shown_codes(pc))
         addresses = [address for address, _ in codes]
         wanted = "http://%s:%d/?pair=" % (own, PORT)

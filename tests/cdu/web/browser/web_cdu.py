@@ -394,9 +394,11 @@ class NetworkCdu:
         return [k.decode() for k in self.received.split(b"\0") if k]
 
     def pairing_page(self, what):
-        """A request of this computer's pairing page: a new pairing code, or forgetting."""
-        request = urllib.request.Request("http://127.0.0.1:%d/pair/%s" % (NETWORK_PORT, what),
-                                         method="POST", data=b"")
+        """A request of this computer's pairing page: a new pairing code, or forgetting. It names
+        the page's origin, as the page's own buttons do (forgetting needs it)."""
+        page = "http://127.0.0.1:%d" % NETWORK_PORT
+        request = urllib.request.Request("%s/pair/%s" % (page, what), method="POST", data=b"",
+                                         headers={"Origin": page})
         with urllib.request.urlopen(request, timeout=20) as answer:
             return json.loads(answer.read())
 
