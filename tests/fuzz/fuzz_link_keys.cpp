@@ -5,7 +5,8 @@
 //
 // Input: byte 0 picks the look (even Airbus, odd Boeing). Then records of a length byte and as
 // many received bytes; a length of 255 stands for a chunk of 337 bytes, the size the link drops,
-// and a length of 0 lets a held text's wait run out. A simulator frame follows every record.
+// and a length of 0 lets a held text's wait run out. A simulator frame follows every record, up
+// to the 24th: more frames only repeat the pages the keys before them opened.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -31,6 +32,7 @@
 namespace {
 
 constexpr std::size_t kDroppedLength = 255;
+constexpr int kMaxFrames = 24;
 
 // A link that never connects (its thread retries a port nobody listens on): the fuzzer feeds it
 // the chunks a receive would give.
@@ -85,6 +87,7 @@ void run(Link& link, const uint8_t* data, std::size_t size) {
         }
     };
     std::string chunk;
+    int frames = 0;
     while (size > 0) {
         std::size_t length = *data++;
         --size;
@@ -100,7 +103,9 @@ void run(Link& link, const uint8_t* data, std::size_t size) {
             size -= take;
             link.onChunk(chunk.data(), chunk.size());
         }
-        frame();
+        if (frames++ < kMaxFrames) {
+            frame();
+        }
     }
     link.onHeldTimeout();
     std::lock_guard<std::mutex> lock(fmc::fmcLock());

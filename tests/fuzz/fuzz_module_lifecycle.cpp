@@ -7,7 +7,7 @@
 //
 // Input: a sequence of events, one byte each and the operands after it:
 //   0 connect: the next byte's low bit picks the look (Airbus, Boeing); ignored while connected
-//     and after the third connection
+//     and after the second connection
 //   1 frame: the next byte moves the clock on by byte / 10 s (0: a frame without time); frames
 //     after the sixteenth are ignored
 //   2 clock back by the next byte / 10 s (a situation reloaded), then a frame
@@ -39,7 +39,7 @@ namespace {
 // Bounds that keep an input short: a connection builds an FMC and starts the link's thread, and
 // a frame with time syncs the plan; what a few of each reach, more of the same only repeats.
 constexpr std::size_t kMaxEvents = 48;
-constexpr int kMaxConnections = 3;
+constexpr int kMaxConnections = 2;
 constexpr int kMaxFrames = 16;
 constexpr std::size_t kMaxText = 64;
 constexpr std::size_t kBlockSize = 128;
@@ -134,6 +134,13 @@ class Session {
 };
 
 }  // namespace
+
+// Every connection allocates an FMC and a link afresh; a quarantine of freed memory of 256 MiB,
+// the sanitizer's default, made each of them fault in new pages. 8 MiB still holds what an input
+// frees between freeing a block and a late use of it.
+extern "C" const char* __asan_default_options() {
+    return "quarantine_size_mb=8";
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     World& w = world();
