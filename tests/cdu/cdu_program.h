@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstdio>
 #include <fstream>
+#include <random>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -140,21 +141,27 @@ class CduProgram {
     int status = -1;
 
   private:
-    // Named by the test too: suites in other programs may run at the same time. A file of an
-    // earlier run must not show its port before the program has written its own.
+    // Named by the test and by this run of the suite: suites in other programs, and this same
+    // suite of another build, may run at the same time in the same folder. A file of an earlier
+    // run must not show its port before the program has written its own.
     static std::string freshFile() {
         const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
         std::string name =
             test == nullptr ? "cdu" : std::string(test->test_suite_name()) + "_" + test->name();
         std::replace(name.begin(), name.end(), '/', '_');
-        std::string path =
-            ::testing::TempDir() + name + "_" + std::to_string(++counter) + ".stderr";
+        std::string path = ::testing::TempDir() + name + "_" + runToken() + "_" +
+                           std::to_string(++counter) + ".stderr";
         std::remove(path.c_str());
         return path;
     }
     static std::vector<std::string> withPort(std::vector<std::string> arguments) {
         arguments.insert(arguments.begin(), {"--port", "0"});
         return arguments;
+    }
+
+    static const std::string& runToken() {
+        static const std::string token = std::to_string(std::random_device{}());
+        return token;
     }
 
     static inline int counter = 0;

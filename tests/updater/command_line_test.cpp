@@ -3,6 +3,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -25,7 +26,10 @@ struct Outcome {
 
 Outcome run(const std::vector<std::string>& args) {
     static int runs = 0;
-    std::string errors = ::testing::TempDir() + "updater_stderr_" + std::to_string(++runs) + ".txt";
+    // Named by this run of the suite too: the same suite of another build may run beside it.
+    static const std::string token = std::to_string(std::random_device{}());
+    std::string errors =
+        ::testing::TempDir() + "updater_stderr_" + token + "_" + std::to_string(++runs) + ".txt";
     testsupport::ChildProcess program(buildpaths::updaterProgram, args, errors);
     Outcome r{-1, testsupport::withLineFeeds(program.finish()), {}};
     r.status = program.status();
