@@ -16,6 +16,7 @@ namespace {
 
 constexpr const char* kUsage =
     "usage: TaviskMobilePanelUpdater                 open the dialog\n"
+    "       TaviskMobilePanelUpdater --sim-folder DIR  open the dialog on the simulator in DIR\n"
     "       TaviskMobilePanelUpdater --list [--sim-folder DIR]\n"
     "       TaviskMobilePanelUpdater --add --manufacturer M --model T --variation V\n"
     "                                --look airbus|boeing [--sim-folder DIR]\n"
@@ -120,23 +121,13 @@ std::string withoutTrailingSeparators(std::string folder) {
 int listSimulators(const std::optional<std::string>& simFolder, std::FILE* out, std::FILE* err) {
     std::vector<InstalledSimulator> found;
     if (simFolder) {
-        if (!platform::folderExists(*simFolder)) {
-            std::fprintf(err, "The simulator folder does not exist: %s\n", simFolder->c_str());
+        const std::string why = whyNoSimulatorIn(*simFolder);
+        if (!why.empty()) {
+            std::fprintf(err, "%s\n", why.c_str());
             return 1;
         }
         for (int32_t kind : simulatorKindsIn(*simFolder)) {
             found.push_back({kind, *simFolder});
-        }
-        if (found.empty()) {
-            std::string programs;
-            for (int32_t kind = kKindFs2004; kind <= kKindP3d; ++kind) {
-                programs +=
-                    std::string(programs.empty() ? "" : ", ") + simulatorKindInfo(kind).executable;
-            }
-            std::fprintf(err,
-                         "No simulator the panel updater knows is in %s: none of %s is there.\n",
-                         simFolder->c_str(), programs.c_str());
-            return 1;
         }
     } else {
         found = installedSimulators();
@@ -153,6 +144,13 @@ int listSimulators(const std::optional<std::string>& simFolder, std::FILE* out, 
 }
 
 }  // namespace
+
+std::optional<std::string> dialogFolderArgument(const std::vector<std::string>& args) {
+    if (args.size() == 2 && args[0] == "--sim-folder") {
+        return args[1];
+    }
+    return std::nullopt;
+}
 
 int runCommandLine(const std::vector<std::string>& args, std::FILE* out, std::FILE* err) {
     ProgressOnStream progress(err);

@@ -56,6 +56,9 @@ std::vector<InstalledSimulator> installedSimulators();
 // The kinds whose executable is in `folder`, in the order of the kinds.
 std::vector<int32_t> simulatorKindsIn(const std::string& folder);
 
+// Why `folder` holds no simulator this updater knows, for the pilot; empty when it holds one.
+std::string whyNoSimulatorIn(const std::string& folder);
+
 // Joins two path parts with the platform's separator.
 std::string joinPath(const std::string& a, const std::string& b);
 

@@ -2,6 +2,7 @@
 #include <windows.h>
 
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -26,14 +27,15 @@ void attachParentConsole() {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc > 1) {
+    std::vector<std::string> args(argv + 1, argv + argc);
+    std::optional<std::string> simulatorFolder = updater::dialogFolderArgument(args);
+    if (!args.empty() && !simulatorFolder) {
         attachParentConsole();
-        std::vector<std::string> args(argv + 1, argv + argc);
         int status = updater::runCommandLine(args, stdout, stderr);
         std::fflush(stdout);
         return status;
     }
     updater::Win32Host host(GetModuleHandleA(nullptr));
-    updater::CTaviskMobilePanelUpdaterApp app(host);
+    updater::CTaviskMobilePanelUpdaterApp app(host, simulatorFolder);
     return app.run();
 }
