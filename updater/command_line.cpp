@@ -200,6 +200,9 @@ int runCommandLine(const std::vector<std::string>& args, std::FILE* out, std::FI
 
     const int look = platform::equalsIgnoreCase(*o.look, "airbus") ? 0 : 1;
     AddGaugeResult result = addGauge(library, *o.manufacturer, *o.model, *o.variation, look);
+    if (result.succeeded) {
+        result.message += missingGaugeLine(folder);
+    }
     std::fputs(result.message.c_str(), out);
     if (result.message.empty() || result.message.back() != '\n') {
         std::fputc('\n', out);

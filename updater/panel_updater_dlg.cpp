@@ -122,6 +122,7 @@ void CTaviskMobilePanelUpdaterDlg::changeSimulatorFolder() {
 }
 
 void CTaviskMobilePanelUpdaterDlg::startLibraryScan(const std::string& folder) {
+    folder_ = folder;
     if (folder.empty()) {
         return;
     }
@@ -194,6 +195,10 @@ void CTaviskMobilePanelUpdaterDlg::addGaugeToPanel() {
     if (!result.aircraftFound) {
         controls().messageBox(result.message, "", MessageIcon::None);
         return;
+    }
+    if (result.succeeded && !folder_.empty()) {
+        // The panel names the gauge now; say so when the simulator has no file to load.
+        result.message += missingGaugeLine(folder_);
     }
     controls().messageBox(result.message, "Report",
                           result.succeeded ? MessageIcon::Information : MessageIcon::Error);

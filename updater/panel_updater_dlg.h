@@ -42,6 +42,7 @@ class CTaviskMobilePanelUpdaterDlg : public CDialogBase {
     std::string openOnStartFolder();
 
     std::optional<std::string> startFolder_;
+    std::string folder_;  // the simulator folder scanned last
     bool startRefused_ = false;
 
     AircraftLibrary library_;

@@ -124,6 +124,16 @@ std::string whyNoSimulatorIn(const std::string& folder) {
            " is there.";
 }
 
+std::string missingGaugeLine(const std::string& folder) {
+    const std::string gauges = joinPath(folder, "Gauges");
+    if (platform::fileExists(joinPath(gauges, "TaviskMobile.dll"))) {
+        return {};
+    }
+    return "- TaviskMobile.dll is not in " + gauges +
+           ": the simulator cannot load the gauge. Run the setup program again, or copy it "
+           "there.\n";
+}
+
 std::string simulatorExecutablePath(int32_t kind, const std::string& folder) {
     const SimulatorKindInfo& info = simulatorKindInfo(kind);
     if (info.executable == nullptr) {

@@ -117,13 +117,23 @@ TEST_F(CommandLine, AddThenAddAgain) {
         args.push_back(look);
         return args;
     };
+#ifdef _WIN32
+    const std::string gauges = sim.root() + "\\Gauges";
+#else
+    const std::string gauges = sim.root() + "/Gauges";
+#endif
+    // A simulator without the gauge file: the report says so under the designed lines.
     Outcome first = run(withLook("boeing"));
     EXPECT_EQ(first.status, 0);
     EXPECT_EQ(first.out,
               "Tavisk Mobile Data collector gauge:\n- Correctly added to the 2D Panel.\n"
-              "- Correctly added to the 3D Panel (virtual cockpit)\n");
+              "- Correctly added to the 3D Panel (virtual cockpit)\n- TaviskMobile.dll is not in " +
+                  gauges +
+                  ": the simulator cannot load the gauge. Run the setup program again, or copy "
+                  "it there.\n");
     EXPECT_NE(panel().find("Gauge02=TaviskMobile!BoeingZADOveriz, 0, 0, 1, 1\r\n"),
               std::string::npos);
+    sim.write("GAUGES/TaviskMobile.DLL", "");
     Outcome second = run(withLook("airbus"));
     EXPECT_EQ(second.status, 0);
     EXPECT_EQ(second.out,

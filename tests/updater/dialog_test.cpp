@@ -33,6 +33,7 @@ class Dialog : public ::testing::Test {
     void SetUp() override {
         updater::setLogSink(quietLog);
         sim.write("Prepar3D.exe", "");
+        sim.write("Gauges/TaviskMobile.dll", "");
         sim.write("SimObjects/Airplanes/Jet/Aircraft.cfg",
                   SimulatorTree::fltsim(0, "Jet", "Orrimel", "J1", "Blue") +
                       SimulatorTree::fltsim(1, "Jet", "ORRIMEL", "J1", "Red") +
@@ -141,6 +142,25 @@ TEST_F(Dialog, AddButtonReportsAndChangesTheSelectedAircraft) {
               std::string::npos);
 }
 
+// The panel names the gauge now, but the simulator has no file to load: one more line says so.
+TEST_F(Dialog, ReportSaysWhenTheSimulatorHasNoGaugeFile) {
+    std::filesystem::remove(sim.root() + "/Gauges/TaviskMobile.dll");
+    useSettingsFolder(sim.root());
+    host.open(dlg);
+    ASSERT_TRUE(waitForScan());
+    ASSERT_TRUE(host.select(1002, "Orrimel"));
+    host.click(1010);
+    ASSERT_EQ(host.messages().size(), 1u);
+    EXPECT_EQ(host.messages()[0].caption, "Report");
+    EXPECT_EQ(
+        host.messages()[0].text,
+        "Tavisk Mobile Data collector gauge:\n- Correctly added to the 2D Panel.\n- Correctly "
+        "added to the 3D Panel (virtual cockpit)\n- TaviskMobile.dll is not in " +
+            std::filesystem::path(sim.root() + "/Gauges").make_preferred().string() +
+            ": the simulator cannot load the gauge. Run the setup program again, or copy "
+            "it there.\n");
+}
+
 TEST_F(Dialog, ChangeFolder) {
     host.open(dlg);
     host.pump();
@@ -224,6 +244,7 @@ TEST(DialogStartFolder, OpensOnTheSimulatorFoundThere) {
         tavisk_test::UserFolders user{dir};
         SimulatorTree sim{dir.file("My Sim")};
         sim.write(k.program, "");
+        sim.write("gauges/taviskmobile.dll", "");
         const std::string jet = k.aircraft;
         sim.write(jet + "/aircraft.cfg", SimulatorTree::fltsim(0, "Jet", "Orrimel", "J1", "Blue"));
         sim.write(jet + "/panel/panel.cfg", SimulatorTree::panelCfg(2, true));
