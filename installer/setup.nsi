@@ -293,6 +293,10 @@ Function .onInit
     ${EndIf}
 
     InitPluginsDir
+    ; The list in UTF-16 (its mark first), so that the INI calls keep a folder in any alphabet.
+    FileOpen $0 "${SIM_LIST}" w
+    FileWriteUTF16LE /BOM $0 ""
+    FileClose $0
     File "/oname=${UPDATER_COPY}" "${FILES}\TaviskMobilePanelUpdater.exe"
     Call SimListInstalled
     Call SimListRecorded

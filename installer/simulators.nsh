@@ -1,6 +1,7 @@
 ; The simulators that get the gauge. Which simulators exist and where comes from one place, the
 ; panel updater: the setup program runs its read-only listing (--simulators: the installed
-; simulators; with --sim-folder: the check of a folder) and keeps what it learns in an INI file:
+; simulators; with --sim-folder: the check of a folder; UTF-16 on a pipe, which nsExec
+; recognises, so a folder in any alphabet comes through) and keeps what it learns in an INI file:
 ; [list] count=N, and per entry [N] name, folder, chosen (gets the gauge), recorded (an earlier
 ; install placed it there), placed (this install did), kept (a copy that could not be removed
 ; and stays recorded), why (the reason it was left out; empty when it was not), control (the

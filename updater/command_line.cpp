@@ -118,7 +118,7 @@ std::string withoutTrailingSeparators(std::string folder) {
 
 // --simulators: one line per simulator found, its folder browser name and its folder, separated
 // by a tab; with a folder, the kinds whose program is in it. Read by the setup program.
-int listSimulators(const std::optional<std::string>& simFolder, std::FILE* out, std::FILE* err) {
+int listSimulators(const std::optional<std::string>& simFolder, std::string& out, std::FILE* err) {
     std::vector<InstalledSimulator> found;
     if (simFolder) {
         const std::string why = whyNoSimulatorIn(*simFolder);
@@ -137,8 +137,8 @@ int listSimulators(const std::optional<std::string>& simFolder, std::FILE* out, 
         }
     }
     for (const InstalledSimulator& s : found) {
-        std::fprintf(out, "%s\t%s\n", simulatorKindInfo(s.kind).dialogName,
-                     withoutTrailingSeparators(s.folder).c_str());
+        out += std::string(simulatorKindInfo(s.kind).dialogName) + "\t" +
+               withoutTrailingSeparators(s.folder) + "\n";
     }
     return 0;
 }
@@ -153,6 +153,13 @@ std::optional<std::string> dialogFolderArgument(const std::vector<std::string>& 
 }
 
 int runCommandLine(const std::vector<std::string>& args, std::FILE* out, std::FILE* err) {
+    std::string text;
+    const int status = runCommandLine(args, text, err);
+    std::fwrite(text.data(), 1, text.size(), out);
+    return status;
+}
+
+int runCommandLine(const std::vector<std::string>& args, std::string& out, std::FILE* err) {
     ProgressOnStream progress(err);
     Options o;
     if (!parse(args, o, err)) {
@@ -160,7 +167,7 @@ int runCommandLine(const std::vector<std::string>& args, std::FILE* out, std::FI
         return 2;
     }
     if (o.version) {
-        std::fputs("TaviskMobilePanelUpdater " TAVISK_VERSION_TEXT "\n", out);
+        out += "TaviskMobilePanelUpdater " TAVISK_VERSION_TEXT "\n";
         return 0;
     }
     if (o.simulators) {
@@ -192,8 +199,8 @@ int runCommandLine(const std::vector<std::string>& args, std::FILE* out, std::FI
             std::fprintf(err, "No aircraft found in %s\n", folder.c_str());
         }
         library.forEach([&](const AircraftEntry& e) {
-            std::fprintf(out, "%s\t%s\t%s\t%s\n", e.manufacturer, e.model, e.variation,
-                         e.panelConfigPath);
+            out += std::string(e.manufacturer) + "\t" + e.model + "\t" + e.variation + "\t" +
+                   e.panelConfigPath + "\n";
         });
         return folder.empty() ? 1 : 0;
     }
@@ -203,9 +210,9 @@ int runCommandLine(const std::vector<std::string>& args, std::FILE* out, std::FI
     if (result.succeeded) {
         result.message += missingGaugeLine(folder);
     }
-    std::fputs(result.message.c_str(), out);
+    out += result.message;
     if (result.message.empty() || result.message.back() != '\n') {
-        std::fputc('\n', out);
+        out += '\n';
     }
     return result.aircraftFound && result.succeeded ? 0 : 1;
 }

@@ -16,5 +16,7 @@ std::optional<std::string> dialogFolderArgument(const std::vector<std::string>& 
 // folder is known or it does not exist, the aircraft is not found or a section failed, 2 for a
 // usage error. The log's progress lines go to err.
 int runCommandLine(const std::vector<std::string>& args, std::FILE* out, std::FILE* err);
+// The same with the output kept in `out` (UTF-8), for a caller that writes it in another form.
+int runCommandLine(const std::vector<std::string>& args, std::string& out, std::FILE* err);
 
 }  // namespace updater

@@ -459,6 +459,24 @@ def only_fs2004(prefix, setup, c):
     updater_as_setup_starts_it(prefix, c, "FS2004", fs9)
 
 
+def cyrillic_folder(prefix, setup, c):
+    """A simulator under a folder outside the Windows code page: found, the gauge placed, the
+    updater lists its aircraft and adds the gauge through the dialog the setup starts."""
+    p3d = "C:\\Симуляторы\\Prepar3D v3"
+    register(prefix, make_simulator(prefix, "P3D", p3d))
+    status, log = install(prefix, setup.exe, c=c)
+    c.check("P3D\t" + p3d in log, "the log names the simulator found:\n" + log)
+    check_installed(prefix, setup, c, [p3d])
+    status, out, err = prefix.run(PROGRAM_DIR + "\\TaviskMobilePanelUpdater.exe", "--list")
+    c.equal((status, out), (0, "Orrimel\tJ1\tBlue\t%s\\panel\\panel.cfg\n"
+                            % jet_folder("P3D", p3d)), "--list (%s)" % err)
+    updater_as_setup_starts_it(prefix, c, "P3D", p3d)
+    # The record of the copy (reg.exe prints it in the OEM code page): the uninstaller finds it.
+    log = uninstall(prefix, c)
+    check_gone(prefix, c, [p3d])
+    c.check("Removed: %s\\Gauges\\TaviskMobile.dll" % p3d in log, "the uninstall log:\n" + log)
+
+
 def two_simulators(prefix, setup, c):
     p3d, fsx = "C:\\Sims\\Prepar3D v3", "C:\\Sims\\FSX"
     # A key left behind by an uninstalled simulator: no program there, not offered.
@@ -693,6 +711,7 @@ SCENARIOS = [
     ("installs that fail change nothing", failing_installs),
     ("two simulators", two_simulators),
     ("FSX only, the updater opened on it", only_fsx),
+    ("a simulator under a Cyrillic folder", cyrillic_folder),
     ("a loaded gauge no longer chosen, then uninstalled", gauge_in_use_kept_track_of),
     ("the Reconnect choice written and shown again", reconnect_choice_kept),
     ("the uninstaller's settings option", uninstall_settings),

@@ -111,7 +111,8 @@ class Prefix:
                 lines.append('"%s"="%s"' % (name, value.replace("\\", "\\\\").replace('"', '\\"')))
             lines.append("")
         path = "C:\\import-%d.reg" % int(time.monotonic() * 1000)
-        with open(self.host(path), "w", encoding="utf-8", newline="\r\n") as f:
+        # UTF-16 with its mark, as regedit writes it: a value may name a folder in any alphabet.
+        with open(self.host(path), "w", encoding="utf-16", newline="\r\n") as f:
             f.write("\n".join(lines))
         status, out, err = self.run("reg.exe", "import", path,
                                     *(["/reg:%d" % view] if view else []))

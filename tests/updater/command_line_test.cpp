@@ -141,6 +141,26 @@ TEST_F(CommandLine, AddThenAddAgain) {
               "aircraft.\n- Already present in the 3D panel (VC) of this aircraft.\n");
 }
 
+// The listing as the setup program reads it. Windows: UTF-16 with its mark on a pipe, which the
+// setup's program runner recognises (UTF-8 would reach it in the Windows code page).
+std::string listing(const std::string& out) {
+#ifdef _WIN32
+    if (out.empty()) {
+        return out;
+    }
+    if (out.rfind("\xFF\xFE", 0) != 0) {
+        return "(no UTF-16 mark) " + out;
+    }
+    std::string text = tavisk_test::profileText(out);
+    for (size_t at = text.find("\r\n"); at != std::string::npos; at = text.find("\r\n", at)) {
+        text.erase(at, 1);
+    }
+    return text;
+#else
+    return out;
+#endif
+}
+
 // The listing the setup program reads: browser name and folder, tab-separated, a folder without
 // separators at its end; a simulator key is read in the 32-bit view (on Windows).
 TEST_F(CommandLine, SimulatorsListsTheInstalledOnesAndChecksAGivenFolder) {
@@ -156,13 +176,13 @@ TEST_F(CommandLine, SimulatorsListsTheInstalledOnesAndChecksAGivenFolder) {
                             sim.root() + separator);
     Outcome r = run({"--simulators"});
     EXPECT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(r.out, "P3D\t" + sim.root() + "\n");
+    EXPECT_EQ(listing(r.out), "P3D\t" + sim.root() + "\n");
 
     const std::string fsx = dir.file("FSX");
     tavisk_test::writeAll(fsx + "/FSX.exe", "");
     r = run({"--simulators", "--sim-folder", fsx});
     EXPECT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(r.out, "FSX\t" + fsx + "\n");
+    EXPECT_EQ(listing(r.out), "FSX\t" + fsx + "\n");
 
     const std::string notASimulator = dir.file("Downloads");
     std::filesystem::create_directories(notASimulator);

@@ -242,7 +242,8 @@ TEST(DialogStartFolder, OpensOnTheSimulatorFoundThere) {
         updater::setLogSink(quietLog);
         tavisk_test::TempDir dir;
         tavisk_test::UserFolders user{dir};
-        SimulatorTree sim{dir.file("My Sim")};
+        // A folder outside any Windows code page but one: found, stored and read back.
+        SimulatorTree sim{dir.file("Симуляторы")};
         sim.write(k.program, "");
         sim.write("gauges/taviskmobile.dll", "");
         const std::string jet = k.aircraft;
