@@ -102,11 +102,22 @@ Function SimAddListing
     Pop $4
 FunctionEnd
 
+; nsExec reads the listing's UTF-16 by its mark, and keeps the mark: off with it.
+Function DropTextMark
+    Push $1
+    StrCpy $1 $R5 1
+    ${If} $1 == "${U+FEFF}"
+        StrCpy $R5 $R5 "" 1
+    ${EndIf}
+    Pop $1
+FunctionEnd
+
 ; The simulators the panel updater finds on this computer, all chosen.
 Function SimListInstalled
     nsExec::ExecToStack '"${UPDATER_COPY}" --simulators'
     Pop $0
     Pop $R5
+    Call DropTextMark
     ${If} $0 == 0
         ${Log} "Simulators found (name, folder):$\r$\n$R5"
         StrCpy $R2 1
@@ -123,6 +134,7 @@ Function SimCheckFolder
     nsExec::ExecToStack '"${UPDATER_COPY}" --simulators --sim-folder "$R1"'
     Pop $0
     Pop $R5
+    Call DropTextMark
 FunctionEnd
 
 ; The page: one check box per simulator, and a button that adds a folder.
