@@ -477,6 +477,58 @@ def cyrillic_folder(prefix, setup, c):
     c.check("Removed: %s\\Gauges\\TaviskMobile.dll" % p3d in log, "the uninstall log:\n" + log)
 
 
+def second_tablet_cdu(prefix, setup, c):
+    """A tablet CDU started while another runs cannot listen: started as its Start-menu entry
+    starts it (a console window of its own), it waits for a key so that the pilot reads why;
+    started from a console (here: none), it ends at once and says why in a pilot's words."""
+    install(prefix, setup.exe, "/COMPONENTS=cdu", c=c)
+    menu = prefix.host(START_MENU)
+    link = os.path.join(menu, "Tablet CDU - this PC only.lnk")
+    target = read_shortcut(link).get("target", "")
+    first = prefix.start(target, "--web", "3002")
+    try:
+        deadline = time.monotonic() + 120
+        while "listening" not in first.errors() and first.poll() is None and \
+                time.monotonic() < deadline:
+            time.sleep(0.2)
+        if not c.check("listening" in first.errors(), "the first runs: " + first.errors()):
+            return
+        status, _, errors = prefix.run(target, "--web", "3002")
+        c.equal(status, 1, "exit code of the second")
+        c.check("cannot listen on 127.0.0.1:3001: the port is in use: is another tablet CDU "
+                "window, or the Tavisk Mobile phone app's server, running?" in errors and
+                "scripts/run.sh" not in errors and "Press a key" not in errors,
+                "the second says why in a pilot's words, and does not wait: " + errors)
+    finally:
+        first.interrupt()
+    # As the Start menu starts it: through the shell, in a console window of its own, on a
+    # screen (a console without one reads no keys).
+    screen = Screen(prefix.path + "-display")
+    prefix.stop()
+    prefix.display = screen.display
+    try:
+        first = prefix.start(target, "--web", "3002")
+        deadline = time.monotonic() + 120
+        while "listening" not in first.errors() and first.poll() is None and \
+                time.monotonic() < deadline:
+            time.sleep(0.2)
+        second = prefix.start("start.exe", "/wait", target,
+                              *read_shortcut(link).get("arguments", "").split())
+        screen.window(target)
+        # Without the wait its window closes as the program ends, at once.
+        try:
+            second.wait(timeout=5)
+        except subprocess.TimeoutExpired:
+            pass
+        c.check(second.poll() is None, "the window of the second stays (exit %s)" % second.poll())
+    finally:
+        first.interrupt()
+        prefix.stop()
+        prefix.display = None
+        screen.close()
+        shutil.rmtree(prefix.path + "-display", ignore_errors=True)
+
+
 def two_simulators(prefix, setup, c):
     p3d, fsx = "C:\\Sims\\Prepar3D v3", "C:\\Sims\\FSX"
     # A key left behind by an uninstalled simulator: no program there, not offered.
@@ -712,6 +764,7 @@ SCENARIOS = [
     ("two simulators", two_simulators),
     ("FSX only, the updater opened on it", only_fsx),
     ("a simulator under a Cyrillic folder", cyrillic_folder),
+    ("a second tablet CDU from its Start-menu entry", second_tablet_cdu),
     ("a loaded gauge no longer chosen, then uninstalled", gauge_in_use_kept_track_of),
     ("the Reconnect choice written and shown again", reconnect_choice_kept),
     ("the uninstaller's settings option", uninstall_settings),

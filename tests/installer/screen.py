@@ -49,7 +49,12 @@ class Screen:
         def find():
             ids = self.xdotool("search", "--onlyvisible", "--name", r"^%s\s*$" % re.escape(name))
             return ids.split()[0] if ids.split() else None
-        wait_until(find, seconds, "the window " + name)
+        try:
+            wait_until(find, seconds, "the window " + name)
+        except Failure as e:
+            shown = [self.xdotool("getwindowname", w).strip()
+                     for w in self.xdotool("search", "--onlyvisible", "--name", ".").split()]
+            raise Failure("%s (shown: %s)" % (e, shown))
         out = self.xdotool("getwindowgeometry", find())
         x, y = map(int, re.search(r"Position: (\d+),(\d+)", out).groups())
         w, h = map(int, re.search(r"Geometry: (\d+)x(\d+)", out).groups())
