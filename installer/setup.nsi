@@ -59,6 +59,8 @@ Var PreviousVersion
 Var RestartRemoves   ; 1 when a file is removed only when Windows restarts
 Var FinishText       ; what the finish page says: what was done, and what was not
 Var SettingsKept     ; the pilot's settings that were to be removed and could not be
+Var WelcomeText      ; the first page: what "Install" installs, and where
+Var ShowOptions      ; 1 once "Options..." was chosen: the parts, folder and simulators pages
 
 !include "options.nsh"
 !include "log.nsh"
@@ -82,12 +84,15 @@ Var SettingsKept     ; the pilot's settings that were to be removed and could no
 !define MUI_FINISHPAGE_NOREBOOTSUPPORT
 !define MUI_COMPONENTSPAGE_SMALLDESC
 
-!define MUI_WELCOMEPAGE_TEXT "This installs ${PRODUCT} ${VERSION}: the gauge that lets a phone \
-    or a tablet be the CDU of your aircraft, the panel updater that adds it to an aircraft, and \
-    the tablet CDU.$\r$\n$\r$\nClose the simulator before you go on."
+; The first page installs with the choices it names ("Install"); "Options..." shows the parts,
+; the program folder and the simulators first. A pilot keeping the defaults clicks once here.
+!define MUI_WELCOMEPAGE_TEXT "$WelcomeText"
+!define MUI_PAGE_CUSTOMFUNCTION_SHOW WelcomeShow
 !insertmacro MUI_PAGE_WELCOME
+!define MUI_PAGE_CUSTOMFUNCTION_PRE OptionsOnly
 !define MUI_PAGE_CUSTOMFUNCTION_LEAVE ComponentsLeave
 !insertmacro MUI_PAGE_COMPONENTS
+!define MUI_PAGE_CUSTOMFUNCTION_PRE OptionsOnly
 !insertmacro MUI_PAGE_DIRECTORY
 Page custom SimulatorsPage SimulatorsPageLeave
 !insertmacro MUI_PAGE_INSTFILES
@@ -96,6 +101,11 @@ Page custom SimulatorsPage SimulatorsPageLeave
 !define MUI_FINISHPAGE_RUN
 !define MUI_FINISHPAGE_RUN_FUNCTION RunUpdater
 !define MUI_FINISHPAGE_RUN_TEXT "Add the gauge to an aircraft now (panel updater)"
+; and the tablet CDU for tablets, as its Start-menu entry starts it: the pairing page opens
+!define MUI_FINISHPAGE_SHOWREADME ""
+!define MUI_FINISHPAGE_SHOWREADME_FUNCTION StartTabletCdu
+!define MUI_FINISHPAGE_SHOWREADME_TEXT "Start the tablet CDU (this PC's browser shows the code a \
+    tablet scans)"
 !define MUI_PAGE_CUSTOMFUNCTION_SHOW FinishShow
 !insertmacro MUI_PAGE_FINISH
 
@@ -302,6 +312,7 @@ Function .onInit
     Call SimListRecorded
     Call ReadComponents
     Call ReadOptions
+    Call WriteWelcomeText
 FunctionEnd
 
 ; Cancel is offered only before the files are installed (and removed).
@@ -461,10 +472,77 @@ Function ComponentsLeave
     ${EndIf}
 FunctionEnd
 
+; What the first page's "Install" does: the parts, and the simulators that get the gauge.
+Function WriteWelcomeText
+    StrCpy $WelcomeText "This installs ${PRODUCT} ${VERSION}: the gauge that lets a phone or a \
+        tablet be the CDU of your aircraft, the panel updater that adds it to an aircraft, and \
+        the tablet CDU."
+    StrCpy $1 ""
+    ReadINIStr $5 "${SIM_LIST}" list count
+    IntOp $5 $5 + 0
+    ${For} $6 1 $5
+        ReadINIStr $0 "${SIM_LIST}" $6 chosen
+        ReadINIStr $2 "${SIM_LIST}" $6 name
+        ReadINIStr $3 "${SIM_LIST}" $6 folder
+        ${IfThen} $2 == "" ${|} StrCpy $2 "Gauges" ${|}
+        ${If} $0 == 1
+            StrCpy $1 "$1$\r$\n    $2: $3"
+        ${EndIf}
+    ${Next}
+    ${If} $1 == ""
+        StrCpy $WelcomeText "$WelcomeText$\r$\n$\r$\nNo simulator was found: choose Options... \
+            to add its folder."
+    ${Else}
+        StrCpy $WelcomeText "$WelcomeText$\r$\n$\r$\nThe gauge goes into:$1"
+    ${EndIf}
+    StrCpy $WelcomeText "$WelcomeText$\r$\n$\r$\nClose the simulator, then press Install. \
+        Options... chooses the parts, the program folder and the simulators."
+FunctionEnd
+
+Function WelcomeShow
+    GetDlgItem $0 $HWNDPARENT 1
+    SendMessage $0 ${WM_SETTEXT} 0 "STR:&Install"
+    ${NSD_CreateButton} 120u -18u 80u 14u "&Options..."
+    Pop $0
+    ${NSD_OnClick} $0 ChooseOptions
+FunctionEnd
+
+Function ChooseOptions
+    Pop $0
+    StrCpy $ShowOptions 1
+    ; on to the next page, as the Next button does
+    SendMessage $HWNDPARENT ${WM_COMMAND} 1 0
+FunctionEnd
+
+; The parts, folder and simulators pages show only after "Options...".
+Function OptionsOnly
+    ${If} $ShowOptions != 1
+        Abort
+    ${EndIf}
+FunctionEnd
+
 Function FinishShow
     ${IfNot} ${SectionIsSelected} ${SecUpdater}
         SendMessage $mui.FinishPage.Run ${BM_SETCHECK} ${BST_UNCHECKED} 0
         ShowWindow $mui.FinishPage.Run ${SW_HIDE}
+    ${EndIf}
+    ${IfNot} ${SectionIsSelected} ${SecCdu}
+        SendMessage $mui.FinishPage.ShowReadme ${BM_SETCHECK} ${BST_UNCHECKED} 0
+        ShowWindow $mui.FinishPage.ShowReadme ${SW_HIDE}
+    ${EndIf}
+FunctionEnd
+
+; The finish page's second box: the tablet CDU for tablets, as its Start-menu entry starts it.
+Function StartTabletCdu
+    StrCpy $0 "${START_MENU}\Tablet CDU - tablets on the home network.lnk"
+    ClearErrors
+    ExecShell "" "$0"
+    ${If} ${Errors}
+        ${Log} "The tablet CDU could not be started."
+        MessageBox MB_OK|MB_ICONEXCLAMATION "The tablet CDU could not be started: start \
+            $\"Tablet CDU - tablets on the home network$\" from the Start menu (Tavisk Mobile)."
+    ${Else}
+        ${Log} "Started: Tablet CDU - tablets on the home network"
     ${EndIf}
 FunctionEnd
 

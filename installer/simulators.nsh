@@ -140,6 +140,7 @@ FunctionEnd
 ; The page: one check box per simulator, and a button that adds a folder.
 Function SimulatorsPage
     ${IfNot} ${SectionIsSelected} ${SecGauge}
+    ${OrIf} $ShowOptions != 1
         Abort
     ${EndIf}
     !insertmacro MUI_HEADER_TEXT "Simulators" "Choose the simulators that get the gauge."

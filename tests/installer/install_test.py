@@ -7,7 +7,8 @@ a fresh Wine prefix with made-up simulators whose installation keys are in the 3
 view only (as 32-bit simulators write them): one simulator; two; none, with the folder given
 on the command line; an older version replaced, then uninstalled; installs that must fail and
 leave nothing behind; FSX only and FS2004 only, with the panel updater driven on an X server of
-its own; a loaded gauge no longer chosen; the Reconnect choice; the uninstaller's settings. Runs in a network namespace of its own (tavisk-cdu serves its fixed
+its own; a loaded gauge no longer chosen; the Reconnect choice; the uninstaller's settings; a
+Cyrillic folder; a second tablet CDU; the pilot's path, its clicks counted. Runs in a network namespace of its own (tavisk-cdu serves its fixed
 ports) and a mount namespace (a read-only Gauges folder), which it enters itself (as root).
 
 usage: install_test.py --dist build/dist --work DIR [--wine /usr/lib/wine/wine64]
@@ -26,6 +27,7 @@ import sys
 import threading
 import time
 import traceback
+import urllib.request
 import zipfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -529,6 +531,75 @@ def second_tablet_cdu(prefix, setup, c):
         shutil.rmtree(prefix.path + "-display", ignore_errors=True)
 
 
+def click_add_button(screen, box):
+    """A click on the updater's Add button, found from the dialog's layout (dialog units:
+    291 x 273; the button's centre 144.5 across and 54 above the client area's bottom) and the
+    window's size (a frame of about 3 pixels, a caption of about 22)."""
+    unit_x = (box[2] - 6) / 291.0
+    unit_y = (box[3] - 25) / 273.0
+    screen.click_at(box, int(3 + 144.5 * unit_x), int(box[3] - 3 - 54 * unit_y))
+
+
+# Clicks a pilot makes that Wine does not show: the double-click that starts the setup program
+# and the "Yes" of Windows' administrator prompt.
+CLICKS_BEFORE_THE_FIRST_PAGE = 3
+
+
+def pilot_path(prefix, setup, c):
+    """The pilot's path with the default choices, on a screen, each click counted: the setup's
+    first page ("Install"), its last page ("Finish", with the panel updater and the tablet CDU
+    ticked), the updater's Add, the report's OK and Close; then the pairing page answers. At
+    most 10 clicks from double-clicking the setup program."""
+    p3d = "C:\\Program Files (x86)\\Lockheed Martin\\Prepar3D v3"
+    register(prefix, make_simulator(prefix, "P3D", p3d))
+    screen = Screen(prefix.path + "-display")
+    prefix.stop()
+    prefix.display = screen.display
+    clicks = [CLICKS_BEFORE_THE_FIRST_PAGE]
+
+    def click(box, *keys):
+        # one key press where a pilot clicks once: the page's default button
+        screen.press(box, *keys)
+        clicks[0] += 1
+    try:
+        prefix.start(setup.exe)
+        box = screen.window("Tavisk Mobile %s Setup" % setup.version)
+        welcome = screen.page(box, wizard=True)
+        click(box, "Return")  # Install
+        screen.page(box, wizard=True, before=welcome)  # the finish page, after the install
+        check_installed(prefix, setup, c, [p3d])
+        click(box, "Return")  # Finish: both boxes ticked
+        updater = screen.window("Tavisk Mobile Panel Updater")
+        screen.settled(updater)
+        # The tablet CDU's console window is on the screen too: each window is raised first.
+        screen.press_on("Tavisk Mobile Panel Updater")
+        click_add_button(screen, updater)
+        clicks[0] += 1
+        screen.window("Report", seconds=60)
+        check_gauge_added(prefix, c, jet_folder("P3D", p3d), "boeing")
+        screen.press_on("Report", "Return")  # OK
+        clicks[0] += 1
+        screen.press_on("Tavisk Mobile Panel Updater", "Escape")  # Close
+        clicks[0] += 1
+        page = None
+        deadline = time.monotonic() + 120
+        while page is None and time.monotonic() < deadline:
+            try:
+                with urllib.request.urlopen("http://127.0.0.1:3002/pair", timeout=5) as answer:
+                    page = answer.read().decode("utf-8", "replace")
+            except OSError:
+                time.sleep(0.5)
+        c.check(page is not None and "<title>Pair a tablet" in page,
+                "the tablet CDU the finish page started serves the pairing page")
+        print("    the pilot's path: %d clicks" % clicks[0])
+        c.check(clicks[0] <= 10, "at most 10 clicks to the pairing page: %d" % clicks[0])
+    finally:
+        prefix.stop()
+        prefix.display = None
+        screen.close()
+        shutil.rmtree(prefix.path + "-display", ignore_errors=True)
+
+
 def two_simulators(prefix, setup, c):
     p3d, fsx = "C:\\Sims\\Prepar3D v3", "C:\\Sims\\FSX"
     # A key left behind by an uninstalled simulator: no program there, not offered.
@@ -765,6 +836,7 @@ SCENARIOS = [
     ("FSX only, the updater opened on it", only_fsx),
     ("a simulator under a Cyrillic folder", cyrillic_folder),
     ("a second tablet CDU from its Start-menu entry", second_tablet_cdu),
+    ("the pilot's path in at most 10 clicks", pilot_path),
     ("a loaded gauge no longer chosen, then uninstalled", gauge_in_use_kept_track_of),
     ("the Reconnect choice written and shown again", reconnect_choice_kept),
     ("the uninstaller's settings option", uninstall_settings),

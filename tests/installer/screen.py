@@ -110,6 +110,21 @@ class Screen:
             before = None
         raise Failure("no such page")
 
+    def press_on(self, name, *keys):
+        """Keys to the window with this name, raised above the others first: without a window
+        manager the keyboard goes to the window under the pointer."""
+        ids = self.xdotool("search", "--onlyvisible", "--name", r"^%s\s*$" % re.escape(name))
+        if not ids.split():
+            raise Failure("no window %s to press keys in" % name)
+        self.xdotool("windowraise", ids.split()[0])
+        if keys:
+            self.press(self.window(name), *keys)
+
+    def click_at(self, box, x, y):
+        """A click at (x, y) pixels inside the box."""
+        self.xdotool("mousemove", str(box[0] + x), str(box[1] + y))
+        self.xdotool("click", "1")
+
     def press(self, box, *keys):
         # Without a window manager the keyboard goes to the window under the pointer: an empty
         # corner of the button bar, where hovering shows nothing.

@@ -61,8 +61,8 @@ def main():
     try:
         prefix.start(os.path.abspath(args.setup))
         box = screen.window("Tavisk Mobile %s Setup" % version)
-        page = screen.page(box, wizard=True)  # welcome
-        screen.press(box, "Return")
+        page = screen.page(box, wizard=True)  # welcome: Install, or Options...
+        screen.press(box, "alt+o")
         page = screen.page(box, wizard=False)
         screen.save(box, os.path.join(args.out, "installer-components.png"))
         screen.press(box, "Return")
@@ -77,7 +77,9 @@ def main():
 
         prefix.start("C:\\Program Files\\Tavisk Mobile\\uninstall.exe")
         box = screen.window("Tavisk Mobile %s Uninstall" % version)
-        screen.page(box, wizard=False)
+        page = screen.page(box, wizard=False)
+        screen.press(box, "Return")
+        screen.page(box, wizard=False, before=page)  # the settings option
         screen.press(box, "Return")
         screen.page(box, wizard=True)
         screen.save(box, os.path.join(args.out, "uninstaller-finish.png"))
