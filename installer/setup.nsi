@@ -104,8 +104,7 @@ Page custom SimulatorsPage SimulatorsPageLeave
 ; and the tablet CDU for tablets, as its Start-menu entry starts it: the pairing page opens
 !define MUI_FINISHPAGE_SHOWREADME ""
 !define MUI_FINISHPAGE_SHOWREADME_FUNCTION StartTabletCdu
-!define MUI_FINISHPAGE_SHOWREADME_TEXT "Start the tablet CDU (this PC's browser shows the code a \
-    tablet scans)"
+!define MUI_FINISHPAGE_SHOWREADME_TEXT "Start the tablet CDU for tablets (pairing page)"
 !define MUI_PAGE_CUSTOMFUNCTION_SHOW FinishShow
 !insertmacro MUI_PAGE_FINISH
 

@@ -1,8 +1,9 @@
 #!/usr/bin/python3
 """Pictures of the setup program's pages for the README, taken as a pilot installs: a fresh
 Wine prefix with a made-up simulator, the setup program on an X server of its own (Xvfb),
-the default choices. Writes installer-components.png, installer-simulators.png,
-installer-finish.png and uninstaller-finish.png.
+the default choices (the parts and simulators pages through Options...). Writes
+installer-welcome.png, installer-components.png, installer-simulators.png, installer-finish.png
+and uninstaller-finish.png.
 
 usage: screenshots.py --setup build/dist/TaviskMobile-<version>-setup.exe --out DIR --work DIR
                       [--wine /usr/lib/wine/wine64]
@@ -62,6 +63,7 @@ def main():
         prefix.start(os.path.abspath(args.setup))
         box = screen.window("Tavisk Mobile %s Setup" % version)
         page = screen.page(box, wizard=True)  # welcome: Install, or Options...
+        screen.save(box, os.path.join(args.out, "installer-welcome.png"))
         screen.press(box, "alt+o")
         page = screen.page(box, wizard=False)
         screen.save(box, os.path.join(args.out, "installer-components.png"))
