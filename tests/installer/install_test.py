@@ -7,7 +7,7 @@ a fresh Wine prefix with made-up simulators whose installation keys are in the 3
 view only (as 32-bit simulators write them): one simulator; two; none, with the folder given
 on the command line; an older version replaced, then uninstalled; installs that must fail and
 leave nothing behind; FSX only and FS2004 only, with the panel updater driven on an X server of
-its own; a loaded gauge no longer chosen; the Reconnect choice; the uninstaller's settings; a
+its own; a loaded gauge no longer chosen, and answered Ignore; the Reconnect choice; the uninstaller's settings; a
 Cyrillic folder; a second tablet CDU; the pilot's path, its clicks counted. Runs in a network namespace of its own (tavisk-cdu serves its fixed
 ports) and a mount namespace (a read-only Gauges folder), which it enters itself (as root).
 
@@ -31,7 +31,7 @@ import urllib.request
 import zipfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from screen import Screen  # noqa: E402
+from screen import Screen, wait_until  # noqa: E402
 from windows_prefix import (SOURCE, Failure, Prefix, make_template, read_log,  # noqa: E402
                             read_shortcut, serve_page)
 
@@ -704,6 +704,59 @@ def gauge_in_use_kept_track_of(prefix, setup, c):
     check_gone(prefix, c, [p3d, fsx])
     c.check("Removed: " + loaded in log, "the uninstaller says it removed the copy:\n" + log)
     c.check("Left" not in log, "nothing left:\n" + log)
+    os.remove(exe)
+    shutil.rmtree(exe + "-files", ignore_errors=True)
+
+
+def gauge_in_use_ignored(prefix, setup, c):
+    """Setup run again while the simulator flies with the gauge loaded; the pilot answers
+    Ignore: that simulator is left out, its earlier copy stays recorded, the log and the finish
+    page say so; after the simulator ends the uninstaller removes every copy."""
+    p3d, fsx = "C:\\Sims\\Prepar3D v3", "C:\\Sims\\FSX"
+    register(prefix, make_simulator(prefix, "P3D", p3d), make_simulator(prefix, "FSX", fsx))
+    exe = prefix.path + "-setup.exe"
+    setup.build_copy_with_gauge(Setup.gauge64, exe)
+    install(prefix, exe, c=c)
+    loaded = p3d + "\\Gauges\\TaviskMobile.dll"
+    screen = Screen(prefix.path + "-display")
+    prefix.stop()
+    prefix.display = screen.display
+    name = "Tavisk Mobile %s Setup" % setup.version
+    try:
+        simulator = start_simulator(prefix, c, loaded)
+        prefix.start(exe)
+        box = screen.window(name)
+        welcome = screen.page(box, wizard=True)
+        screen.press(box, "Return")  # Install
+        # the question about the gauge in use: a message box under the setup's name
+        wait_until(lambda: len(screen.boxes(name)) > 1, 120, "the question")
+        question = min(screen.boxes(name), key=lambda b: b[2] * b[3])
+        screen.press(question, "i")  # Ignore
+        screen.page(box, wizard=True, before=welcome)  # the finish page
+        # in the user's TEMP (Wine's is C:\\users\\NAME\\Temp)
+        logs = glob.glob(os.path.join(prefix.path, "drive_c", "users", "*", "**",
+                                      "TaviskMobile-setup.log"), recursive=True)
+        log = read_log(logs[0]) if logs else ""
+        for said in ("Left out: %s." % p3d,
+                     "Kept: the earlier gauge in %s\\Gauges stays, and stays recorded." % p3d,
+                     "Finish page:\nLeft out: P3D (%s): its TaviskMobile.dll is in use (is the "
+                     "simulator running?). The gauge placed there before stays." % p3d):
+            c.check(said in log, "the log says %r:\n%s" % (said, log))
+        c.check("Removed the gauge from %s" % p3d not in log, "no removal claimed:\n" + log)
+        entry = prefix.reg_values(UNINSTALL_KEY) or {}
+        c.equal(entry.get("GaugeFolders"), 2, "both copies recorded")
+        c.check(simulator.poll() is None, "the simulator flew on")
+    finally:
+        prefix.stop()  # the simulator ends
+        prefix.display = None
+        screen.close()
+        shutil.rmtree(prefix.path + "-display", ignore_errors=True)
+    log = uninstall(prefix, c)
+    check_gone(prefix, c, [p3d, fsx])
+    c.check("Removed: " + loaded in log and "Left" not in log,
+            "the uninstaller removed every copy:\n" + log)
+    os.remove(exe)
+    shutil.rmtree(exe + "-files", ignore_errors=True)
 
 
 def reconnect_choice_kept(prefix, setup, c):
@@ -838,6 +891,7 @@ SCENARIOS = [
     ("a second tablet CDU from its Start-menu entry", second_tablet_cdu),
     ("the pilot's path in at most 10 clicks", pilot_path),
     ("a loaded gauge no longer chosen, then uninstalled", gauge_in_use_kept_track_of),
+    ("Ignore on a loaded gauge, then uninstalled", gauge_in_use_ignored),
     ("the Reconnect choice written and shown again", reconnect_choice_kept),
     ("the uninstaller's settings option", uninstall_settings),
     ("FS2004 only, the updater opened on it", only_fs2004),

@@ -120,6 +120,18 @@ class Screen:
         if keys:
             self.press(self.window(name), *keys)
 
+    def boxes(self, name):
+        """The boxes of every shown window with this name (a message box takes its program's
+        name)."""
+        found = []
+        ids = self.xdotool("search", "--onlyvisible", "--name", r"^%s\s*$" % re.escape(name))
+        for window in ids.split():
+            out = self.xdotool("getwindowgeometry", window)
+            x, y = map(int, re.search(r"Position: (\d+),(\d+)", out).groups())
+            w, h = map(int, re.search(r"Geometry: (\d+)x(\d+)", out).groups())
+            found.append((x, y, w, h))
+        return found
+
     def click_at(self, box, x, y):
         """A click at (x, y) pixels inside the box."""
         self.xdotool("mousemove", str(box[0] + x), str(box[1] + y))
