@@ -41,7 +41,12 @@ using Clock = std::chrono::steady_clock;
 // no text in every C++ library, so the usual ones are named here.
 std::string listenErrorText(int code) {
     if (code == EADDRINUSE || code == 10048) {
+#ifdef _WIN32
+        return "the port is in use: is another tablet CDU window, or the Tavisk Mobile phone "
+               "app's server, running? Close it and start this one again";
+#else
         return "the port is in use (is another tavisk-cdu or scripts/run.sh running?)";
+#endif
     }
     if (code == EACCES || code == 10013) {
         return "permission denied";
@@ -183,16 +188,27 @@ bool sendWord(platform::SocketHandle connection, cdu::Look look, const std::stri
     return platform::sendBytes(connection, text.c_str(), text.size() + 1) >= 0;
 }
 
+// A start that fails in a console window of its own (a Start-menu entry) would close before
+// the pilot reads why: it stays until a key is pressed.
+int startFailed(int status) {
+    if (platform::consoleClosesWithProgram()) {
+        std::fputs("Press a key to close this window.\n", stderr);
+        platform::waitForKey();
+    }
+    return status;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+    platform::useUtf8Output();
     cdu::Options options;
     bool help = false;
     std::string reason;
     if (!cdu::parseArgs(argc, argv, options, help, reason)) {
         std::fprintf(stderr, "tavisk-cdu: %s (tavisk-cdu --help lists the options)\n",
                      reason.c_str());
-        return 2;
+        return startFailed(2);
     }
     if (help) {
         cdu::usage(stdout);
@@ -218,7 +234,7 @@ int main(int argc, char** argv) {
     int error = 0;
     if (!platform::netStartup(error)) {
         std::fprintf(stderr, "tavisk-cdu: network start failed (%d)\n", error);
-        return 1;
+        return startFailed(1);
     }
     uint16_t port = 0;
     platform::SocketHandle listener = platform::listenLoopback(options.port, port);
@@ -226,7 +242,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "tavisk-cdu: cannot listen on 127.0.0.1:%u: %s\n", options.port,
                      listenErrorText(platform::lastNetError()).c_str());
         platform::netCleanup();
-        return 1;
+        return startFailed(1);
     }
     std::fprintf(stderr, "tavisk-cdu: listening on 127.0.0.1:%u, %s\n", port,
                  !options.look                        ? "the look of the gauge that connects"
@@ -271,7 +287,7 @@ int main(int argc, char** argv) {
         if (!web) {
             platform::closeSocket(listener);
             platform::netCleanup();
-            return 1;
+            return startFailed(1);
         }
         if (options.openBrowser && !platform::openInBrowser(firstPage)) {
             std::fprintf(stderr, "tavisk-cdu: cannot open this computer's browser: open %s\n",

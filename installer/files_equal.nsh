@@ -81,3 +81,29 @@ Function ${UN}FilesEqual
     Pop $R1
 FunctionEnd
 !macroend
+
+!macro REMOVE_AT_RESTART_FUNCTION UN
+; Stack: a file that could not be removed. Asks Windows to remove it when it restarts; leaves
+; "1" when Windows took the request, else "0". $RestartRemoves becomes 1 when it did.
+Function ${UN}RemoveAtRestart
+    Exch $0
+    Push $1
+    StrCpy $1 0
+    ${If} ${FileExists} $0
+        ${IfThen} ${RebootFlag} ${|} StrCpy $1 1 ${|}
+        SetRebootFlag false
+        Delete /REBOOTOK $0
+        ${If} ${RebootFlag}
+            StrCpy $RestartRemoves 1
+            StrCpy $0 1
+        ${Else}
+            StrCpy $0 0
+        ${EndIf}
+        ${IfThen} $1 == 1 ${|} SetRebootFlag true ${|}
+    ${Else}
+        StrCpy $0 0
+    ${EndIf}
+    Pop $1
+    Exch $0
+FunctionEnd
+!macroend

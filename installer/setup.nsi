@@ -56,7 +56,11 @@ VIAddVersionKey /LANG=1033 "LegalCopyright" "${PUBLISHER}"
 
 Var PreviousDir      ; the program folder of an earlier install, if any
 Var PreviousVersion
-Var ReconnectBefore  ; the Reconnect value before this install; empty when it was not set
+Var RestartRemoves   ; 1 when a file is removed only when Windows restarts
+Var FinishText       ; what the finish page says: what was done, and what was not
+Var SettingsKept     ; the pilot's settings that were to be removed and could not be
+Var WelcomeText      ; the first page: what "Install" installs, and where
+Var ShowOptions      ; 1 once "Options..." was chosen: the parts, folder and simulators pages
 
 !include "options.nsh"
 !include "log.nsh"
@@ -66,41 +70,54 @@ Var ReconnectBefore  ; the Reconnect value before this install; empty when it wa
 !insertmacro LOG_FUNCTIONS "un."
 !insertmacro FILES_EQUAL_FUNCTION ""
 !insertmacro FILES_EQUAL_FUNCTION "un."
+!insertmacro REMOVE_AT_RESTART_FUNCTION ""
+!insertmacro REMOVE_AT_RESTART_FUNCTION "un."
 
 ; ---------------------------------------------------------------------------------------------
 ; Pages
 
 !define MUI_ABORTWARNING
+!define MUI_UNABORTWARNING
+!define MUI_CUSTOMFUNCTION_ABORT Cancelled
+!define MUI_CUSTOMFUNCTION_UNABORT un.Cancelled
+; A file Windows removes when it restarts is said on the finish page; the page asks no restart.
+!define MUI_FINISHPAGE_NOREBOOTSUPPORT
 !define MUI_COMPONENTSPAGE_SMALLDESC
 
-!define MUI_WELCOMEPAGE_TEXT "This installs ${PRODUCT} ${VERSION}: the gauge that lets a phone \
-    or a tablet be the CDU of your aircraft, the panel updater that adds it to an aircraft, and \
-    the tablet CDU.$\r$\n$\r$\nClose the simulator before you go on."
+; The first page installs with the choices it names ("Install"); "Options..." shows the parts,
+; the program folder and the simulators first. A pilot keeping the defaults clicks once here.
+!define MUI_WELCOMEPAGE_TEXT "$WelcomeText"
+!define MUI_PAGE_CUSTOMFUNCTION_SHOW WelcomeShow
 !insertmacro MUI_PAGE_WELCOME
+!define MUI_PAGE_CUSTOMFUNCTION_PRE OptionsOnly
 !define MUI_PAGE_CUSTOMFUNCTION_LEAVE ComponentsLeave
 !insertmacro MUI_PAGE_COMPONENTS
+!define MUI_PAGE_CUSTOMFUNCTION_PRE OptionsOnly
 !insertmacro MUI_PAGE_DIRECTORY
 Page custom SimulatorsPage SimulatorsPageLeave
 !insertmacro MUI_PAGE_INSTFILES
 !define MUI_FINISHPAGE_TEXT_LARGE
-!define MUI_FINISHPAGE_TEXT "${PRODUCT} is installed.$\r$\n$\r$\nNext, add the gauge to an \
-    aircraft with the panel updater, load that aircraft in the simulator, and fly with the \
-    Tavisk Mobile phone app, or with a tablet CDU from the Start menu."
-!define MUI_FINISHPAGE_RUN "$INSTDIR\TaviskMobilePanelUpdater.exe"
+!define MUI_FINISHPAGE_TEXT "$FinishText"
+!define MUI_FINISHPAGE_RUN
+!define MUI_FINISHPAGE_RUN_FUNCTION RunUpdater
 !define MUI_FINISHPAGE_RUN_TEXT "Add the gauge to an aircraft now (panel updater)"
+; and the tablet CDU for tablets, as its Start-menu entry starts it: the pairing page opens
+!define MUI_FINISHPAGE_SHOWREADME ""
+!define MUI_FINISHPAGE_SHOWREADME_FUNCTION StartTabletCdu
+!define MUI_FINISHPAGE_SHOWREADME_TEXT "Start the tablet CDU for tablets (pairing page)"
 !define MUI_PAGE_CUSTOMFUNCTION_SHOW FinishShow
 !insertmacro MUI_PAGE_FINISH
 
 !insertmacro MUI_UNPAGE_CONFIRM
+!define MUI_COMPONENTSPAGE_TEXT_TOP "The program files, the Start-menu entries, the firewall rule \
+    and the gauge copies this setup placed are removed. Your settings and the key of the \
+    paired tablets stay unless you tick the box: tablets paired now stay paired after a new \
+    install."
+!insertmacro MUI_UNPAGE_COMPONENTS
 !insertmacro MUI_UNPAGE_INSTFILES
 !define MUI_FINISHPAGE_TITLE "${PRODUCT} is removed"
-!define MUI_FINISHPAGE_TEXT "The program folder, the Start-menu entries, the firewall rule and \
-    the gauge copies this setup placed are gone.$\r$\n$\r$\nAircraft you added the gauge to \
-    still name it in their panel.cfg, in a line such as$\r$\n    \
-    Gauge02=TaviskMobile!AirbusZADOveriz, 0, 0, 1, 1$\r$\n(or BoeingZADOveriz). To take it out, \
-    open the aircraft's panel.cfg with Notepad and delete that line in each section that has \
-    it, or put back panel.bak, the copy beside it made before the gauge was added (later \
-    changes to the panel are then lost)."
+!define MUI_FINISHPAGE_TEXT_LARGE
+!define MUI_FINISHPAGE_TEXT "$FinishText"
 !insertmacro MUI_UNPAGE_FINISH
 
 !insertmacro MUI_LANGUAGE "English"
@@ -129,13 +146,7 @@ Section "Panel updater" SecUpdater
     File "${FILES}\TaviskMobilePanelUpdater.exe"
     ${Log} "Program folder: $INSTDIR\TaviskMobilePanelUpdater.exe"
     CreateDirectory "${START_MENU}"
-    CreateShortcut "${UPDATER_ENTRY}" "$INSTDIR\TaviskMobilePanelUpdater.exe" "" \
-        "$INSTDIR\TaviskMobilePanelUpdater.exe" 0 SW_SHOWNORMAL "" \
-        "Adds the Tavisk Mobile gauge to an aircraft's panel"
-    ; A simulator in Program Files has panel.cfg files only an administrator may change.
-    Push "${UPDATER_ENTRY}"
-    Call RunAsAdministrator
-    ${Log} "Start-menu entry: Tavisk Mobile Panel Updater"
+    Call CreateUpdaterEntries
 SectionEnd
 
 SectionGroup /e "Tablet CDU" SecCduGroup
@@ -148,22 +159,17 @@ SectionGroup /e "Tablet CDU" SecCduGroup
         Call AddFirewallRule
     SectionEnd
     Section "Reconnect when the tablet CDU restarts" SecReconnect
-        WriteRegDWORD HKCU "${SETTINGS_KEY}" "Reconnect" 1
-        ${Log} "Setting: HKEY_CURRENT_USER\${SETTINGS_KEY} Reconnect = 1"
+        ; written in "-Finish", ticked or not
     SectionEnd
 SectionGroupEnd
 
 Section "-Finish"
-    ${IfNot} ${SectionIsSelected} ${SecReconnect}
-    ${AndIf} $ReconnectBefore != ""
-    ${AndIf} $ReconnectBefore != 0
-        WriteRegDWORD HKCU "${SETTINGS_KEY}" "Reconnect" 0
-        ${Log} "Setting: HKEY_CURRENT_USER\${SETTINGS_KEY} Reconnect = 0"
-    ${EndIf}
+    Call WriteReconnect
     SetOutPath "$INSTDIR"
     File "${FILES}\README.txt"
     WriteUninstaller "$INSTDIR\uninstall.exe"
     Call WriteInstalledProgramsEntry
+    Call WriteFinishText
     ${Log} "Done."
 SectionEnd
 
@@ -210,24 +216,53 @@ Function ReplaceEarlierInstall
     StrCpy $R7 "$PreviousDir\TaviskMobile.dll"
     Call RemoveUnchosenGauges
     Delete "${START_MENU}\*.lnk"
+    ${If} ${FileExists} "${START_MENU}\*.lnk"
+        ${Log} "Could not remove every Start-menu entry of the earlier install from \
+            ${START_MENU}."
+        SetErrorLevel 3
+    ${EndIf}
     Call RemoveFirewallRule
     ${If} $PreviousDir != $INSTDIR
     ${OrIfNot} ${SectionIsSelected} ${SecGauge}
-        Delete "$PreviousDir\TaviskMobile.dll"
+        Push "$PreviousDir\TaviskMobile.dll"
+        Call RemoveEarlierFile
     ${EndIf}
     ${If} $PreviousDir != $INSTDIR
     ${OrIfNot} ${SectionIsSelected} ${SecUpdater}
-        Delete "$PreviousDir\TaviskMobilePanelUpdater.exe"
+        Push "$PreviousDir\TaviskMobilePanelUpdater.exe"
+        Call RemoveEarlierFile
     ${EndIf}
     ${If} $PreviousDir != $INSTDIR
     ${OrIfNot} ${SectionIsSelected} ${SecCdu}
-        Delete "$PreviousDir\tavisk-cdu.exe"
+        Push "$PreviousDir\tavisk-cdu.exe"
+        Call RemoveEarlierFile
     ${EndIf}
     ${If} $PreviousDir != $INSTDIR
-        Delete "$PreviousDir\README.txt"
-        Delete "$PreviousDir\uninstall.exe"
+        Push "$PreviousDir\README.txt"
+        Call RemoveEarlierFile
+        Push "$PreviousDir\uninstall.exe"
+        Call RemoveEarlierFile
         RMDir "$PreviousDir"
+        ${If} ${FileExists} "$PreviousDir\*.*"
+            ${Log} "The earlier program folder $PreviousDir stays: not everything in it could \
+                be removed."
+        ${EndIf}
     ${EndIf}
+FunctionEnd
+
+; Removes the earlier install's file on the stack, if it is there, and says what came of it.
+Function RemoveEarlierFile
+    Exch $0
+    ${If} ${FileExists} $0
+        Delete $0
+        ${If} ${FileExists} $0
+            ${Log} "Could not remove $0."
+            SetErrorLevel 3
+        ${Else}
+            ${Log} "Removed: $0"
+        ${EndIf}
+    ${EndIf}
+    Pop $0
 FunctionEnd
 
 ; ---------------------------------------------------------------------------------------------
@@ -258,27 +293,34 @@ Function .onInit
         ${EndIf}
     ${EndIf}
 
+    ; the pilot's choice of an earlier run is shown again
     ClearErrors
-    ReadRegDWORD $ReconnectBefore HKCU "${SETTINGS_KEY}" "Reconnect"
-    ${If} ${Errors}
-        StrCpy $ReconnectBefore ""
-    ${ElseIf} $ReconnectBefore == 0
+    ReadRegDWORD $0 HKCU "${SETTINGS_KEY}" "Reconnect"
+    ${IfNot} ${Errors}
+    ${AndIf} $0 == 0
         !insertmacro UnselectSection ${SecReconnect}
     ${EndIf}
 
     InitPluginsDir
+    ; The list in UTF-16 (its mark first), so that the INI calls keep a folder in any alphabet.
+    FileOpen $0 "${SIM_LIST}" w
+    FileWriteUTF16LE /BOM $0 ""
+    FileClose $0
     File "/oname=${UPDATER_COPY}" "${FILES}\TaviskMobilePanelUpdater.exe"
     Call SimListInstalled
     Call SimListRecorded
     Call ReadComponents
     Call ReadOptions
+    Call WriteWelcomeText
 FunctionEnd
 
-Function un.onInit
-    SetShellVarContext all
-    StrCpy $R9 "TaviskMobile-uninstall.log"
-    Call un.LogStart
-    ${Log} "${PRODUCT} ${VERSION} uninstall"
+; Cancel is offered only before the files are installed (and removed).
+Function Cancelled
+    ${Log} "Cancelled by the pilot; nothing was changed."
+FunctionEnd
+
+Function un.Cancelled
+    ${Log} "Cancelled by the pilot; nothing was removed."
 FunctionEnd
 
 ; Says why the setup cannot start, and ends it with exit code 2: nothing was changed.
@@ -429,15 +471,141 @@ Function ComponentsLeave
     ${EndIf}
 FunctionEnd
 
+; What the first page's "Install" does: the parts, and the simulators that get the gauge.
+Function WriteWelcomeText
+    StrCpy $WelcomeText "This installs ${PRODUCT} ${VERSION}: the gauge that lets a phone or a \
+        tablet be the CDU of your aircraft, the panel updater that adds it to an aircraft, and \
+        the tablet CDU."
+    StrCpy $1 ""
+    ReadINIStr $5 "${SIM_LIST}" list count
+    IntOp $5 $5 + 0
+    ${For} $6 1 $5
+        ReadINIStr $0 "${SIM_LIST}" $6 chosen
+        ReadINIStr $2 "${SIM_LIST}" $6 name
+        ReadINIStr $3 "${SIM_LIST}" $6 folder
+        ${IfThen} $2 == "" ${|} StrCpy $2 "Gauges" ${|}
+        ${If} $0 == 1
+            StrCpy $1 "$1$\r$\n    $2: $3"
+        ${EndIf}
+    ${Next}
+    ${If} $1 == ""
+        StrCpy $WelcomeText "$WelcomeText$\r$\n$\r$\nNo simulator was found: choose Options... \
+            to add its folder."
+    ${Else}
+        StrCpy $WelcomeText "$WelcomeText$\r$\n$\r$\nThe gauge goes into:$1"
+    ${EndIf}
+    StrCpy $WelcomeText "$WelcomeText$\r$\n$\r$\nClose the simulator, then press Install. \
+        Options... chooses the parts, the program folder and the simulators."
+FunctionEnd
+
+Function WelcomeShow
+    GetDlgItem $0 $HWNDPARENT 1
+    SendMessage $0 ${WM_SETTEXT} 0 "STR:&Install"
+    ${NSD_CreateButton} 120u -18u 80u 14u "&Options..."
+    Pop $0
+    ${NSD_OnClick} $0 ChooseOptions
+FunctionEnd
+
+Function ChooseOptions
+    Pop $0
+    StrCpy $ShowOptions 1
+    ; on to the next page, as the Next button does
+    SendMessage $HWNDPARENT ${WM_COMMAND} 1 0
+FunctionEnd
+
+; The parts, folder and simulators pages show only after "Options...".
+Function OptionsOnly
+    ${If} $ShowOptions != 1
+        Abort
+    ${EndIf}
+FunctionEnd
+
 Function FinishShow
     ${IfNot} ${SectionIsSelected} ${SecUpdater}
         SendMessage $mui.FinishPage.Run ${BM_SETCHECK} ${BST_UNCHECKED} 0
         ShowWindow $mui.FinishPage.Run ${SW_HIDE}
     ${EndIf}
+    ${IfNot} ${SectionIsSelected} ${SecCdu}
+        SendMessage $mui.FinishPage.ShowReadme ${BM_SETCHECK} ${BST_UNCHECKED} 0
+        ShowWindow $mui.FinishPage.ShowReadme ${SW_HIDE}
+    ${EndIf}
+FunctionEnd
+
+; The finish page's second box: the tablet CDU for tablets, as its Start-menu entry starts it.
+Function StartTabletCdu
+    StrCpy $0 "${START_MENU}\Tablet CDU - tablets on the home network.lnk"
+    ClearErrors
+    ExecShell "" "$0"
+    ${If} ${Errors}
+        ${Log} "The tablet CDU could not be started."
+        MessageBox MB_OK|MB_ICONEXCLAMATION "The tablet CDU could not be started: start \
+            $\"Tablet CDU - tablets on the home network$\" from the Start menu (Tavisk Mobile)."
+    ${Else}
+        ${Log} "Started: Tablet CDU - tablets on the home network"
+    ${EndIf}
 FunctionEnd
 
 ; ---------------------------------------------------------------------------------------------
 ; Pieces of the install
+
+; The Reconnect setting, ticked (1) or not (0): written either way, so that the next run shows
+; the pilot's choice again.
+Function WriteReconnect
+    StrCpy $0 0
+    ${If} ${SectionIsSelected} ${SecReconnect}
+        StrCpy $0 1
+    ${EndIf}
+    ClearErrors
+    WriteRegDWORD HKCU "${SETTINGS_KEY}" "Reconnect" $0
+    ReadRegDWORD $1 HKCU "${SETTINGS_KEY}" "Reconnect"
+    ${If} ${Errors}
+    ${OrIf} $1 != $0
+        ${Log} "The setting HKEY_CURRENT_USER\${SETTINGS_KEY} Reconnect = $0 could not be \
+            written."
+        SetErrorLevel 3
+    ${Else}
+        ${Log} "Setting: HKEY_CURRENT_USER\${SETTINGS_KEY} Reconnect = $0"
+    ${EndIf}
+FunctionEnd
+
+; The finish page: installed, each simulator left out and why, and what comes next.
+Function WriteFinishText
+    StrCpy $FinishText "${PRODUCT} is installed."
+    StrCpy $2 ""
+    ReadINIStr $5 "${SIM_LIST}" list count
+    IntOp $5 $5 + 0
+    ${For} $6 1 $5
+        ReadINIStr $0 "${SIM_LIST}" $6 why
+        ReadINIStr $1 "${SIM_LIST}" $6 name
+        ReadINIStr $3 "${SIM_LIST}" $6 folder
+        ReadINIStr $4 "${SIM_LIST}" $6 kept
+        ${IfThen} $1 == "" ${|} StrCpy $1 "Gauges" ${|}
+        ${If} $0 != ""
+            StrCpy $2 "$2$\r$\nLeft out: $1 ($3): $0."
+            ${If} $4 == 1
+                StrCpy $2 "$2 The gauge placed there before stays."
+            ${EndIf}
+        ${ElseIf} $4 == 1
+            StrCpy $2 "$2$\r$\nNo longer chosen: $1 ($3): its gauge is in use and is removed \
+                when Windows restarts."
+        ${EndIf}
+    ${Next}
+    ${If} $2 != ""
+        StrCpy $FinishText "$FinishText$\r$\n$2"
+        ${Log} "Finish page:$2"
+    ${EndIf}
+    ${If} ${SectionIsSelected} ${SecGauge}
+        StrCpy $R0 1
+        Call PlacedSimulator
+        ${If} $R5 == 0
+            StrCpy $FinishText "$FinishText$\r$\n$\r$\nThe gauge went into no simulator: copy \
+                TaviskMobile.dll from $INSTDIR into the simulator's Gauges folder."
+        ${EndIf}
+    ${EndIf}
+    StrCpy $FinishText "$FinishText$\r$\n$\r$\nNext, add the gauge to an aircraft with the \
+        panel updater, load that aircraft in the simulator, and fly with the Tavisk Mobile \
+        phone app, or with a tablet CDU from the Start menu."
+FunctionEnd
 
 ; $R4: "1" when the file $R3 exists and cannot be opened for writing (a program that runs).
 Function FileInUse
@@ -597,7 +765,9 @@ Function WriteInstalledProgramsEntry
     IntOp $5 $5 + 0
     ${For} $6 1 $5
         ReadINIStr $0 "${SIM_LIST}" $6 placed
+        ReadINIStr $1 "${SIM_LIST}" $6 kept
         ${If} $0 == 1
+        ${OrIf} $1 == 1
             IntOp $4 $4 + 1
             ReadINIStr $0 "${SIM_LIST}" $6 folder
             WriteRegStr HKLM "${UNINSTALL_KEY}" "GaugeFolder$4" "$0"
@@ -610,7 +780,7 @@ FunctionEnd
 ; ---------------------------------------------------------------------------------------------
 ; Uninstall
 
-Section "Uninstall"
+Section "-un.Remove" UnSecRemove
   retry:
     ${ForEach} $3 1 2 + 1
         ${If} $3 == 1
@@ -647,6 +817,7 @@ Section "Uninstall"
         ${If} $0 != 1
             ${If} ${FileExists} $R2
                 ${Log} "Left: $R2, not the copy this setup placed."
+                StrCpy $FinishText "$FinishText$\r$\n- $R2: not the copy the setup placed"
             ${EndIf}
             ${Continue}
         ${EndIf}
@@ -654,10 +825,23 @@ Section "Uninstall"
         ClearErrors
         Delete $R2
         ${If} ${Errors}
+        ${OrIf} ${FileExists} $R2
             ${Log} "Could not remove $R2: is the simulator running?"
             MessageBox MB_RETRYCANCEL|MB_ICONEXCLAMATION "$R2 could not be removed: is the \
                 simulator running?$\n$\nRetry: try again (close the simulator first).$\n\
-                Cancel: leave it." /SD IDCANCEL IDRETRY again
+                Cancel: Windows removes it when it restarts." /SD IDCANCEL IDRETRY again
+            Push $R2
+            Call un.RemoveAtRestart
+            Pop $0
+            ${If} $0 == 1
+                ${Log} "Windows removes $R2 when it restarts."
+                StrCpy $FinishText "$FinishText$\r$\n- $R2: in use; Windows removes it when it \
+                    restarts"
+            ${Else}
+                ${Log} "Left: $R2 (in use); delete it once the simulator is closed."
+                StrCpy $FinishText "$FinishText$\r$\n- $R2: in use; delete it once the \
+                    simulator is closed"
+            ${EndIf}
             SetErrorLevel 3
         ${Else}
             ${Log} "Removed: $R2"
@@ -665,18 +849,162 @@ Section "Uninstall"
     ${Next}
 
     !insertmacro TABLET_CDU_ENTRIES DELETE_CDU_ENTRY
-    Delete "${UPDATER_ENTRY}"
+    Delete "${START_MENU}\Tavisk Mobile Panel Updater*.lnk"
     RMDir "${START_MENU}"
-    ${Log} "Removed the Start-menu entries."
+    ${If} ${FileExists} "${START_MENU}\*.*"
+        ${Log} "The Start-menu folder ${START_MENU} stays: not everything in it could be removed."
+        StrCpy $FinishText "$FinishText$\r$\n- ${START_MENU}"
+        SetErrorLevel 3
+    ${Else}
+        ${Log} "Removed the Start-menu entries."
+    ${EndIf}
     Call un.RemoveFirewallRule
 
-    Delete "$INSTDIR\TaviskMobile.dll"
-    Delete "$INSTDIR\TaviskMobilePanelUpdater.exe"
-    Delete "$INSTDIR\tavisk-cdu.exe"
-    Delete "$INSTDIR\README.txt"
-    Delete "$INSTDIR\uninstall.exe"
+    ${ForEach} $3 1 5 + 1
+        ${If} $3 == 1
+            StrCpy $R2 "$INSTDIR\TaviskMobile.dll"
+        ${ElseIf} $3 == 2
+            StrCpy $R2 "$INSTDIR\TaviskMobilePanelUpdater.exe"
+        ${ElseIf} $3 == 3
+            StrCpy $R2 "$INSTDIR\tavisk-cdu.exe"
+        ${ElseIf} $3 == 4
+            StrCpy $R2 "$INSTDIR\README.txt"
+        ${Else}
+            StrCpy $R2 "$INSTDIR\uninstall.exe"
+        ${EndIf}
+        Delete $R2
+        ${If} ${FileExists} $R2
+            Push $R2
+            Call un.RemoveAtRestart
+            Pop $0
+            ${If} $0 == 1
+                ${Log} "Could not remove $R2; Windows removes it when it restarts."
+            ${Else}
+                ${Log} "Could not remove $R2."
+            ${EndIf}
+        ${EndIf}
+    ${Next}
     RMDir "$INSTDIR"
-    ${Log} "Removed the program folder $INSTDIR."
+    ${If} ${FileExists} "$INSTDIR\*.*"
+        ${If} $RestartRemoves == 1
+            RMDir /REBOOTOK "$INSTDIR"
+        ${EndIf}
+        ${Log} "The program folder $INSTDIR stays: not everything in it could be removed."
+        StrCpy $FinishText "$FinishText$\r$\n- $INSTDIR"
+        SetErrorLevel 3
+    ${Else}
+        ${Log} "Removed the program folder $INSTDIR."
+    ${EndIf}
     DeleteRegKey HKLM "${UNINSTALL_KEY}"
-    ${Log} "Removed the installed-programs entry. Done."
+    ClearErrors
+    EnumRegValue $0 HKLM "${UNINSTALL_KEY}" 0
+    ${If} ${Errors}
+        ${Log} "Removed the installed-programs entry."
+    ${Else}
+        ${Log} "The installed-programs entry could not be removed."
+        SetErrorLevel 3
+    ${EndIf}
 SectionEnd
+
+; The pilot's own: the gauge's settings, the panel updater's, and the key of the paired tablets.
+; Kept unless asked for: tablets paired before stay paired after a new install.
+Section /o "un.Also remove my settings and paired tablets" UnSecSettings
+    SetShellVarContext current
+    StrCpy $SettingsKept ""
+    ${ForEach} $3 1 2 + 1
+        ${If} $3 == 1
+            StrCpy $R2 "$APPDATA\TaviskMobile\pairing.key"
+        ${Else}
+            StrCpy $R2 "$APPDATA\PanelUpdater.cfg"
+        ${EndIf}
+        ${If} ${FileExists} $R2
+            Delete $R2
+            ${If} ${FileExists} $R2
+                ${Log} "Could not remove $R2."
+                StrCpy $SettingsKept "$SettingsKept$\r$\n- $R2"
+                SetErrorLevel 3
+            ${Else}
+                ${Log} "Removed: $R2"
+            ${EndIf}
+        ${EndIf}
+    ${Next}
+    RMDir "$APPDATA\TaviskMobile"
+    DeleteRegKey HKCU "${SETTINGS_KEY}"
+    DeleteRegKey /ifempty HKCU "SOFTWARE\Orrimel\TaviskMobile"
+    DeleteRegKey /ifempty HKCU "SOFTWARE\Orrimel"
+    ClearErrors
+    EnumRegValue $0 HKCU "${SETTINGS_KEY}" 0
+    ${If} ${Errors}
+        ${Log} "Removed the settings HKEY_CURRENT_USER\${SETTINGS_KEY}."
+    ${Else}
+        ${Log} "Could not remove the settings HKEY_CURRENT_USER\${SETTINGS_KEY}."
+        StrCpy $SettingsKept "$SettingsKept$\r$\n- HKEY_CURRENT_USER\${SETTINGS_KEY}"
+        SetErrorLevel 3
+    ${EndIf}
+    SetShellVarContext all
+SectionEnd
+
+Section "-un.Finish"
+    Call un.WriteFinishText
+    ${Log} "Done."
+SectionEnd
+
+; After the sections: it selects the settings section by its number.
+Function un.onInit
+    SetShellVarContext all
+    StrCpy $R9 "TaviskMobile-uninstall.log"
+    Call un.LogStart
+    ${Log} "${PRODUCT} ${VERSION} uninstall"
+    ; /REMOVESETTINGS=1: also the pilot's settings and the key of the paired tablets
+    ${CommandOption} "/REMOVESETTINGS=" $0
+    ${IfNot} ${Errors}
+        ${If} $0 == 1
+            !insertmacro SelectSection ${UnSecSettings}
+        ${ElseIf} $0 != 0
+            ${Log} "/REMOVESETTINGS= takes 1 or 0, not $\"$0$\". Uninstall stopped; nothing \
+                was removed."
+            MessageBox MB_OK|MB_ICONSTOP "/REMOVESETTINGS= takes 1 or 0, not $\"$0$\"." /SD IDOK
+            SetErrorLevel 2
+            Quit
+        ${EndIf}
+    ${EndIf}
+FunctionEnd
+
+; The finish page: what is gone, what stays and why, and the pilot's settings.
+Function un.WriteFinishText
+    ${If} $FinishText == ""
+        StrCpy $0 "The program folder, the Start-menu entries and the gauge copies this setup \
+            placed are gone."
+    ${Else}
+        StrCpy $0 "Removed, but these stay:$FinishText"
+    ${EndIf}
+    ${If} ${SectionIsSelected} ${UnSecSettings}
+        ${If} $SettingsKept == ""
+            StrCpy $0 "$0$\r$\n$\r$\nYour settings and the key of the paired tablets are gone."
+        ${Else}
+            StrCpy $0 "$0$\r$\n$\r$\nOf your settings, these could not be removed:$SettingsKept"
+        ${EndIf}
+    ${Else}
+        SetShellVarContext current
+        StrCpy $1 ""
+        ${If} ${FileExists} "$APPDATA\TaviskMobile\pairing.key"
+            StrCpy $1 "$1$\r$\n- the paired tablets: $APPDATA\TaviskMobile\pairing.key"
+        ${EndIf}
+        ${If} ${FileExists} "$APPDATA\PanelUpdater.cfg"
+            StrCpy $1 "$1$\r$\n- the panel updater's folders: $APPDATA\PanelUpdater.cfg"
+        ${EndIf}
+        ClearErrors
+        EnumRegValue $2 HKCU "${SETTINGS_KEY}" 0
+        ${IfNot} ${Errors}
+            StrCpy $1 "$1$\r$\n- the gauge's settings: HKEY_CURRENT_USER\${SETTINGS_KEY}"
+        ${EndIf}
+        SetShellVarContext all
+        ${If} $1 != ""
+            ${Log} "Kept, as chosen: the settings and paired tablets.$1"
+            StrCpy $0 "$0$\r$\n$\r$\nKept, as you chose:$1"
+        ${EndIf}
+    ${EndIf}
+    StrCpy $FinishText "$0$\r$\n$\r$\nAircraft you added the gauge to still name it in their \
+        panel.cfg (TaviskMobile!AirbusZADOveriz or BoeingZADOveriz): delete that line, or put \
+        panel.bak back."
+FunctionEnd

@@ -1,8 +1,11 @@
 ; The simulators that get the gauge. Which simulators exist and where comes from one place, the
 ; panel updater: the setup program runs its read-only listing (--simulators: the installed
-; simulators; with --sim-folder: the check of a folder) and keeps what it learns in an INI file:
+; simulators; with --sim-folder: the check of a folder; UTF-16 on a pipe, which nsExec
+; recognises, so a folder in any alphabet comes through) and keeps what it learns in an INI file:
 ; [list] count=N, and per entry [N] name, folder, chosen (gets the gauge), recorded (an earlier
-; install placed it there), placed (this install did), control (the page's check box).
+; install placed it there), placed (this install did), kept (a copy that could not be removed
+; and stays recorded), why (the reason it was left out; empty when it was not), control (the
+; page's check box).
 
 !define UPDATER_COPY "$PLUGINSDIR\TaviskMobilePanelUpdater.exe"
 !define SIM_LIST "$PLUGINSDIR\simulators.ini"
@@ -99,12 +102,24 @@ Function SimAddListing
     Pop $4
 FunctionEnd
 
+; nsExec reads the listing's UTF-16 by its mark, and keeps the mark: off with it.
+Function DropTextMark
+    Push $1
+    StrCpy $1 $R5 1
+    ${If} $1 == "${U+FEFF}"
+        StrCpy $R5 $R5 "" 1
+    ${EndIf}
+    Pop $1
+FunctionEnd
+
 ; The simulators the panel updater finds on this computer, all chosen.
 Function SimListInstalled
     nsExec::ExecToStack '"${UPDATER_COPY}" --simulators'
     Pop $0
     Pop $R5
+    Call DropTextMark
     ${If} $0 == 0
+        ${Log} "Simulators found (name, folder):$\r$\n$R5"
         StrCpy $R2 1
         StrCpy $R3 0
         Call SimAddListing
@@ -119,11 +134,13 @@ Function SimCheckFolder
     nsExec::ExecToStack '"${UPDATER_COPY}" --simulators --sim-folder "$R1"'
     Pop $0
     Pop $R5
+    Call DropTextMark
 FunctionEnd
 
 ; The page: one check box per simulator, and a button that adds a folder.
 Function SimulatorsPage
     ${IfNot} ${SectionIsSelected} ${SecGauge}
+    ${OrIf} $ShowOptions != 1
         Abort
     ${EndIf}
     !insertmacro MUI_HEADER_TEXT "Simulators" "Choose the simulators that get the gauge."
@@ -294,7 +311,7 @@ Function GaugeFolderProblem
         ClearErrors
         FileOpen $0 "$R1\Gauges\TaviskMobile.dll" a
         ${If} ${Errors}
-            StrCpy $R4 "its TaviskMobile.dll is in use: is the simulator running?"
+            StrCpy $R4 "its TaviskMobile.dll is in use (is the simulator running?)"
         ${Else}
             FileClose $0
         ${EndIf}
@@ -329,6 +346,8 @@ Function CheckGaugeFolders
               skip:
                 ${Log} "Left out: $R1."
                 WriteINIStr "${SIM_LIST}" $6 chosen 0
+                WriteINIStr "${SIM_LIST}" $6 why $R4
+                Call KeepEarlierCopy
                 SetErrorLevel 3
             ${EndIf}
         ${EndIf}
@@ -358,31 +377,173 @@ Function CopyGauges
                     Retry: try again (close the simulator first).$\nCancel: leave this \
                     simulator out." /SD IDCANCEL IDRETRY retry
                 ${Log} "Left out: $R1."
+                WriteINIStr "${SIM_LIST}" $6 why "the gauge could not be copied into its Gauges \
+                    folder (Windows error $1)"
+                Call KeepEarlierCopy
                 SetErrorLevel 3
             ${EndIf}
         ${EndIf}
     ${Next}
 FunctionEnd
 
+; The entry $6, left out: the copy an earlier install placed there, if any, stays where it is
+; and stays recorded, so that the uninstaller still removes it.
+Function KeepEarlierCopy
+    ReadINIStr $0 "${SIM_LIST}" $6 recorded
+    ${If} $0 == 1
+    ${AndIf} ${FileExists} "$R1\Gauges\TaviskMobile.dll"
+        WriteINIStr "${SIM_LIST}" $6 kept 1
+        ${Log} "Kept: the earlier gauge in $R1\Gauges stays, and stays recorded."
+    ${EndIf}
+FunctionEnd
+
 ; Removes the gauge copies an earlier install placed in simulators no longer chosen, where the
-; copy is still the one it placed (the same bytes as the program folder's $R7).
+; copy is still the one it placed (the same bytes as the program folder's $R7). One that cannot
+; be removed (the simulator has it loaded) stays recorded and is removed when Windows restarts:
+; the pilot took that simulator off the list.
 Function RemoveUnchosenGauges
     ReadINIStr $5 "${SIM_LIST}" list count
     IntOp $5 $5 + 0
     ${For} $6 1 $5
         ReadINIStr $0 "${SIM_LIST}" $6 recorded
         ReadINIStr $1 "${SIM_LIST}" $6 chosen
+        ReadINIStr $2 "${SIM_LIST}" $6 why
         ${If} $0 == 1
         ${AndIf} $1 != 1
+        ${AndIf} $2 == ""
             ReadINIStr $R1 "${SIM_LIST}" $6 folder
             Push $R7
             Push "$R1\Gauges\TaviskMobile.dll"
             Call FilesEqual
             Pop $0
             ${If} $0 == 1
+                ClearErrors
                 Delete "$R1\Gauges\TaviskMobile.dll"
-                ${Log} "Removed the gauge from $R1\Gauges (no longer chosen)."
+                ${If} ${Errors}
+                ${OrIf} ${FileExists} "$R1\Gauges\TaviskMobile.dll"
+                    WriteINIStr "${SIM_LIST}" $6 kept 1
+                    Push "$R1\Gauges\TaviskMobile.dll"
+                    Call RemoveAtRestart
+                    Pop $0
+                    ${If} $0 == 1
+                        ${Log} "Could not remove the gauge from $R1\Gauges (no longer chosen): \
+                            it is in use (is the simulator running?). It stays recorded, and \
+                            Windows removes it when it restarts."
+                    ${Else}
+                        ${Log} "Could not remove the gauge from $R1\Gauges (no longer chosen): \
+                            it is in use (is the simulator running?) and stays recorded."
+                    ${EndIf}
+                    SetErrorLevel 3
+                ${Else}
+                    ${Log} "Removed the gauge from $R1\Gauges (no longer chosen)."
+                ${EndIf}
             ${EndIf}
         ${EndIf}
     ${Next}
+FunctionEnd
+
+; $R1: the folder of the $R0-th simulator this install placed the gauge in and the updater knows
+; (one with a name), $R0 its name; both empty when there is none. $R5: how many there are.
+Function PlacedSimulator
+    Push $1
+    Push $2
+    Push $3
+    Push $4
+    StrCpy $4 $R0
+    StrCpy $R0 ""
+    StrCpy $R1 ""
+    StrCpy $R5 0
+    ReadINIStr $1 "${SIM_LIST}" list count
+    IntOp $1 $1 + 0
+    ${For} $2 1 $1
+        ReadINIStr $3 "${SIM_LIST}" $2 placed
+        ReadINIStr $0 "${SIM_LIST}" $2 name
+        ${If} $3 == 1
+        ${AndIf} $0 != ""
+            IntOp $R5 $R5 + 1
+            ${If} $R5 == $4
+                StrCpy $R0 $0
+                ReadINIStr $R1 "${SIM_LIST}" $2 folder
+            ${EndIf}
+        ${EndIf}
+    ${Next}
+    Pop $4
+    Pop $3
+    Pop $2
+    Pop $1
+FunctionEnd
+
+; $R2: the panel updater's arguments that open it on the simulator in $R1 (none without one). A
+; folder ending in a separator (a drive's root) gets a second one: "C:\" would end in an escaped
+; quote.
+Function UpdaterArguments
+    StrCpy $R2 ""
+    ${If} $R1 != ""
+        StrCpy $0 $R1 1 -1
+        ${If} $0 == "\"
+            StrCpy $R2 '--sim-folder "$R1\"'
+        ${Else}
+            StrCpy $R2 '--sim-folder "$R1"'
+        ${EndIf}
+    ${EndIf}
+FunctionEnd
+
+; The entry $R3 that starts the panel updater with the arguments $R2.
+Function CreateUpdaterEntry
+    ${GetBaseName} "$R3" $1
+    ClearErrors
+    CreateShortcut "$R3" "$INSTDIR\TaviskMobilePanelUpdater.exe" "$R2" \
+        "$INSTDIR\TaviskMobilePanelUpdater.exe" 0 SW_SHOWNORMAL "" \
+        "Adds the Tavisk Mobile gauge to an aircraft's panel"
+    ${If} ${Errors}
+    ${OrIfNot} ${FileExists} "$R3"
+        ${Log} "The Start-menu entry $1 could not be made."
+        SetErrorLevel 3
+        Return
+    ${EndIf}
+    ; A simulator in Program Files has panel.cfg files only an administrator may change.
+    Push "$R3"
+    Call RunAsAdministrator
+    ${Log} "Start-menu entry: $1 (TaviskMobilePanelUpdater.exe $R2)"
+FunctionEnd
+
+; One panel updater entry per simulator that got the gauge, named after it, or a single entry
+; when there is one simulator (or none: the dialog then starts as it does by itself).
+Function CreateUpdaterEntries
+    StrCpy $R0 1
+    Call PlacedSimulator
+    ${If} $R5 <= 1
+        Call UpdaterArguments
+        StrCpy $R3 "${UPDATER_ENTRY}"
+        Call CreateUpdaterEntry
+        Return
+    ${EndIf}
+    StrCpy $6 $R5
+    ${For} $7 1 $6
+        StrCpy $R0 $7
+        Call PlacedSimulator
+        Call UpdaterArguments
+        StrCpy $R3 "${START_MENU}\Tavisk Mobile Panel Updater - $R0.lnk"
+        ${If} ${FileExists} "$R3"
+            ; two folders of one simulator
+            StrCpy $R3 "${START_MENU}\Tavisk Mobile Panel Updater - $R0 ($7).lnk"
+        ${EndIf}
+        Call CreateUpdaterEntry
+    ${Next}
+FunctionEnd
+
+; The finish page's box: the panel updater on the first simulator that got the gauge.
+Function RunUpdater
+    StrCpy $R0 1
+    Call PlacedSimulator
+    Call UpdaterArguments
+    ClearErrors
+    Exec '"$INSTDIR\TaviskMobilePanelUpdater.exe" $R2'
+    ${If} ${Errors}
+        ${Log} "The panel updater could not be started."
+        MessageBox MB_OK|MB_ICONEXCLAMATION "The panel updater could not be started: start \
+            it from the Start menu (Tavisk Mobile)."
+    ${Else}
+        ${Log} "Started: TaviskMobilePanelUpdater.exe $R2"
+    ${EndIf}
 FunctionEnd

@@ -17,6 +17,9 @@ struct FolderEntry {
 // False when the folder cannot be listed.
 bool listFolder(const std::string& folder, std::vector<FolderEntry>& out);
 
+// The bytes of a file. False when it cannot be read.
+bool readWholeFile(const std::string& path, std::string& out);
+
 // The path of the existing file or folder whose name matches `path` ignoring case, with '\'
 // and '/' both taken as separators. When nothing matches, `path` with native separators.
 std::string resolvePath(const std::string& path);

@@ -4,6 +4,8 @@
 #include <fstream>
 #include <iterator>
 
+#include "platform/files.h"
+
 namespace platform {
 
 namespace {
@@ -118,12 +120,12 @@ unsigned long long ProfileFile::filesRead() {
 bool ProfileFile::load(const std::string& path) {
     sections_.clear();
     index_.clear();
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
+    // Through the platform: a path outside the Windows code page opens too.
+    std::string text;
+    if (!readWholeFile(path, text)) {
         return false;
     }
     ++filesReadCount;
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     parse(text);
     return true;
 }

@@ -16,7 +16,9 @@ build() {
     cmake --build --preset "$preset" --target "$@" > /dev/null
 }
 build mingw-i686 TaviskMobile
-build mingw-x64 TaviskMobilePanelUpdater tavisk-cdu
+# The 64-bit gauge and simulator stand-in too: the install tests fly a simulator with the gauge
+# loaded from a Gauges folder (a 32-bit one needs emulation on some hosts).
+build mingw-x64 TaviskMobilePanelUpdater tavisk-cdu TaviskMobile tavisk-sim
 
 version_of() {
     sed -n 's/^#define TAVISK_VERSION_TEXT "\(.*\)"$/\1/p' "build/$1/generated/tavisk_version.h"

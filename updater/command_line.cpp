@@ -16,6 +16,7 @@ namespace {
 
 constexpr const char* kUsage =
     "usage: TaviskMobilePanelUpdater                 open the dialog\n"
+    "       TaviskMobilePanelUpdater --sim-folder DIR  open the dialog on the simulator in DIR\n"
     "       TaviskMobilePanelUpdater --list [--sim-folder DIR]\n"
     "       TaviskMobilePanelUpdater --add --manufacturer M --model T --variation V\n"
     "                                --look airbus|boeing [--sim-folder DIR]\n"
@@ -117,26 +118,16 @@ std::string withoutTrailingSeparators(std::string folder) {
 
 // --simulators: one line per simulator found, its folder browser name and its folder, separated
 // by a tab; with a folder, the kinds whose program is in it. Read by the setup program.
-int listSimulators(const std::optional<std::string>& simFolder, std::FILE* out, std::FILE* err) {
+int listSimulators(const std::optional<std::string>& simFolder, std::string& out, std::FILE* err) {
     std::vector<InstalledSimulator> found;
     if (simFolder) {
-        if (!platform::folderExists(*simFolder)) {
-            std::fprintf(err, "The simulator folder does not exist: %s\n", simFolder->c_str());
+        const std::string why = whyNoSimulatorIn(*simFolder);
+        if (!why.empty()) {
+            std::fprintf(err, "%s\n", why.c_str());
             return 1;
         }
         for (int32_t kind : simulatorKindsIn(*simFolder)) {
             found.push_back({kind, *simFolder});
-        }
-        if (found.empty()) {
-            std::string programs;
-            for (int32_t kind = kKindFs2004; kind <= kKindP3d; ++kind) {
-                programs +=
-                    std::string(programs.empty() ? "" : ", ") + simulatorKindInfo(kind).executable;
-            }
-            std::fprintf(err,
-                         "No simulator the panel updater knows is in %s: none of %s is there.\n",
-                         simFolder->c_str(), programs.c_str());
-            return 1;
         }
     } else {
         found = installedSimulators();
@@ -146,15 +137,29 @@ int listSimulators(const std::optional<std::string>& simFolder, std::FILE* out, 
         }
     }
     for (const InstalledSimulator& s : found) {
-        std::fprintf(out, "%s\t%s\n", simulatorKindInfo(s.kind).dialogName,
-                     withoutTrailingSeparators(s.folder).c_str());
+        out += std::string(simulatorKindInfo(s.kind).dialogName) + "\t" +
+               withoutTrailingSeparators(s.folder) + "\n";
     }
     return 0;
 }
 
 }  // namespace
 
+std::optional<std::string> dialogFolderArgument(const std::vector<std::string>& args) {
+    if (args.size() == 2 && args[0] == "--sim-folder") {
+        return args[1];
+    }
+    return std::nullopt;
+}
+
 int runCommandLine(const std::vector<std::string>& args, std::FILE* out, std::FILE* err) {
+    std::string text;
+    const int status = runCommandLine(args, text, err);
+    std::fwrite(text.data(), 1, text.size(), out);
+    return status;
+}
+
+int runCommandLine(const std::vector<std::string>& args, std::string& out, std::FILE* err) {
     ProgressOnStream progress(err);
     Options o;
     if (!parse(args, o, err)) {
@@ -162,7 +167,7 @@ int runCommandLine(const std::vector<std::string>& args, std::FILE* out, std::FI
         return 2;
     }
     if (o.version) {
-        std::fputs("TaviskMobilePanelUpdater " TAVISK_VERSION_TEXT "\n", out);
+        out += "TaviskMobilePanelUpdater " TAVISK_VERSION_TEXT "\n";
         return 0;
     }
     if (o.simulators) {
@@ -194,17 +199,20 @@ int runCommandLine(const std::vector<std::string>& args, std::FILE* out, std::FI
             std::fprintf(err, "No aircraft found in %s\n", folder.c_str());
         }
         library.forEach([&](const AircraftEntry& e) {
-            std::fprintf(out, "%s\t%s\t%s\t%s\n", e.manufacturer, e.model, e.variation,
-                         e.panelConfigPath);
+            out += std::string(e.manufacturer) + "\t" + e.model + "\t" + e.variation + "\t" +
+                   e.panelConfigPath + "\n";
         });
         return folder.empty() ? 1 : 0;
     }
 
     const int look = platform::equalsIgnoreCase(*o.look, "airbus") ? 0 : 1;
     AddGaugeResult result = addGauge(library, *o.manufacturer, *o.model, *o.variation, look);
-    std::fputs(result.message.c_str(), out);
+    if (result.succeeded) {
+        result.message += missingGaugeLine(folder);
+    }
+    out += result.message;
     if (result.message.empty() || result.message.back() != '\n') {
-        std::fputc('\n', out);
+        out += '\n';
     }
     return result.aircraftFound && result.succeeded ? 0 : 1;
 }

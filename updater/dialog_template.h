@@ -37,7 +37,7 @@ inline constexpr ControlTemplate kDialogControls[] = {
     {ControlKind::GroupBox, -1, "Tavisk Addition to Panel", 7, 129, 277, 107},
     {ControlKind::Label, -1,
      "This software adds the Tavisk Mobile Data Collector Gauge (VURE) in charge of collecting "
-     "data for the Tavisk Mobile server. Please select the look-and-fell that corresponds to the "
+     "data for the Tavisk Mobile server. Please select the look-and-feel that corresponds to the "
      "Tavisk Mobile you are using and press the button to proceed.",
      14, 146, 260, 34},
     {ControlKind::Label, -1, "Look-and-Feel :", 18, 188, 51, 8},

@@ -8,7 +8,8 @@ HeadlessHost::~HeadlessHost() {
 
 int HeadlessHost::runModal(CDialogBase& dialog) {
     open(dialog);
-    if (script_) {
+    // A dialog that ended in its initialisation was never shown: nothing to drive.
+    if (script_ && !result_) {
         script_(*this);
     }
     if (isOpen() && !result_) {

@@ -9,8 +9,8 @@ bool CTaviskMobilePanelUpdaterApp::initInstance() {
         setExitStatus(1);
         return false;
     }
-    CTaviskMobilePanelUpdaterDlg dialog;
-    if (dialog.doModal(host_) < 0) {
+    CTaviskMobilePanelUpdaterDlg dialog(simulatorFolder_);
+    if (dialog.doModal(host_) < 0 || dialog.startRefused()) {
         setExitStatus(1);
     }
     // The dialog has closed: end the program rather than start a message loop.

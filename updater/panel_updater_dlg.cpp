@@ -9,7 +9,9 @@
 
 namespace updater {
 
-CTaviskMobilePanelUpdaterDlg::CTaviskMobilePanelUpdaterDlg() : CDialogBase(IDD) {}
+CTaviskMobilePanelUpdaterDlg::CTaviskMobilePanelUpdaterDlg(
+    std::optional<std::string> simulatorFolder)
+    : CDialogBase(IDD), startFolder_(std::move(simulatorFolder)) {}
 
 CTaviskMobilePanelUpdaterDlg::~CTaviskMobilePanelUpdaterDlg() {
     scanner_.stop();
@@ -27,10 +29,33 @@ bool CTaviskMobilePanelUpdaterDlg::onInitDialog() {
     controls().addString(kLookList, "Airbus");
     controls().addString(kLookList, "Boeing 737");
 
-    std::string folder = setSimulatorKind(kKindP3d);
-    controls().setText(kLocationField, folder);
     controls().setCurSel(kLookList, 1);
+    if (startFolder_) {
+        const std::string why = whyNoSimulatorIn(*startFolder_);
+        if (!why.empty()) {
+            startRefused_ = true;
+            controls().messageBox(why, "Folder Error", MessageIcon::Error);
+            endDialog(kCloseButton);
+            return true;
+        }
+    }
+    std::string folder = startFolder_ ? openOnStartFolder() : setSimulatorKind(kKindP3d);
+    controls().setText(kLocationField, folder);
     return true;
+}
+
+// As a folder change does: the folder stored for its kind, then the kind set, which writes
+// "LastUsedVer" and scans the folder read back.
+std::string CTaviskMobilePanelUpdaterDlg::openOnStartFolder() {
+    const int32_t kind = simulatorKindsIn(*startFolder_).front();
+    storeSimulatorFolder(kind, *startFolder_);
+    std::string folder = setSimulatorKind(kind);
+    if (folder != *startFolder_) {
+        // No settings file to keep it in: scan the folder given all the same.
+        folder = *startFolder_;
+        startLibraryScan(folder);
+    }
+    return folder;
 }
 
 void CTaviskMobilePanelUpdaterDlg::onCommand(int id, Notification notification) {
@@ -97,6 +122,7 @@ void CTaviskMobilePanelUpdaterDlg::changeSimulatorFolder() {
 }
 
 void CTaviskMobilePanelUpdaterDlg::startLibraryScan(const std::string& folder) {
+    folder_ = folder;
     if (folder.empty()) {
         return;
     }
@@ -169,6 +195,10 @@ void CTaviskMobilePanelUpdaterDlg::addGaugeToPanel() {
     if (!result.aircraftFound) {
         controls().messageBox(result.message, "", MessageIcon::None);
         return;
+    }
+    if (result.succeeded && !folder_.empty()) {
+        // The panel names the gauge now; say so when the simulator has no file to load.
+        result.message += missingGaugeLine(folder_);
     }
     controls().messageBox(result.message, "Report",
                           result.succeeded ? MessageIcon::Information : MessageIcon::Error);

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "updater/dialog_base.h"
@@ -13,7 +14,9 @@ class CTaviskMobilePanelUpdaterDlg : public CDialogBase {
   public:
     static constexpr int IDD = kDialogTemplate;
 
-    CTaviskMobilePanelUpdaterDlg();
+    // With a simulator folder the dialog opens on the simulator in it (its kind from the
+    // program found there) rather than on kind 3.
+    explicit CTaviskMobilePanelUpdaterDlg(std::optional<std::string> simulatorFolder = {});
     ~CTaviskMobilePanelUpdaterDlg() override;
 
     bool onInitDialog() override;
@@ -31,9 +34,16 @@ class CTaviskMobilePanelUpdaterDlg : public CDialogBase {
 
     const AircraftLibrary& library() const { return library_; }
     bool scanRunning() const { return scanner_.running(); }
+    // The folder it was given holds no simulator: it said so and closed.
+    bool startRefused() const { return startRefused_; }
 
   private:
     void scanFinished();
+    std::string openOnStartFolder();
+
+    std::optional<std::string> startFolder_;
+    std::string folder_;  // the simulator folder scanned last
+    bool startRefused_ = false;
 
     AircraftLibrary library_;
     LibraryScanner scanner_;

@@ -109,6 +109,31 @@ std::vector<int32_t> simulatorKindsIn(const std::string& folder) {
     return kinds;
 }
 
+std::string whyNoSimulatorIn(const std::string& folder) {
+    if (!platform::folderExists(folder)) {
+        return "The simulator folder does not exist: " + folder;
+    }
+    if (!simulatorKindsIn(folder).empty()) {
+        return {};
+    }
+    std::string programs;
+    for (int32_t kind = kKindFs2004; kind <= kKindP3d; ++kind) {
+        programs += std::string(programs.empty() ? "" : ", ") + simulatorKindInfo(kind).executable;
+    }
+    return "No simulator the panel updater knows is in " + folder + ": none of " + programs +
+           " is there.";
+}
+
+std::string missingGaugeLine(const std::string& folder) {
+    const std::string gauges = joinPath(folder, "Gauges");
+    if (platform::fileExists(joinPath(gauges, "TaviskMobile.dll"))) {
+        return {};
+    }
+    return "- TaviskMobile.dll is not in " + gauges +
+           ": the simulator cannot load the gauge. Run the setup program again, or copy it "
+           "there.\n";
+}
+
 std::string simulatorExecutablePath(int32_t kind, const std::string& folder) {
     const SimulatorKindInfo& info = simulatorKindInfo(kind);
     if (info.executable == nullptr) {

@@ -56,6 +56,13 @@ std::vector<InstalledSimulator> installedSimulators();
 // The kinds whose executable is in `folder`, in the order of the kinds.
 std::vector<int32_t> simulatorKindsIn(const std::string& folder);
 
+// Why `folder` holds no simulator this updater knows, for the pilot; empty when it holds one.
+std::string whyNoSimulatorIn(const std::string& folder);
+
+// The report's line when the simulator in `folder` has no TaviskMobile.dll in its Gauges folder
+// (it cannot load the gauge the aircraft now names); empty when the file is there.
+std::string missingGaugeLine(const std::string& folder);
+
 // Joins two path parts with the platform's separator.
 std::string joinPath(const std::string& a, const std::string& b);
 

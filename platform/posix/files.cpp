@@ -1,6 +1,8 @@
 #include "platform/files.h"
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <system_error>
 
 #include "platform/profile.h"
@@ -89,6 +91,16 @@ bool fileExists(const std::string& path) {
 bool folderExists(const std::string& path) {
     std::error_code ec;
     return fs::is_directory(resolvePath(path), ec);
+}
+
+bool readWholeFile(const std::string& path, std::string& out) {
+    out.clear();
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        return false;
+    }
+    out.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return !in.bad();
 }
 
 bool copyFileNoOverwrite(const std::string& from, const std::string& to) {

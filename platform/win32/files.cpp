@@ -10,19 +10,22 @@ namespace platform {
 
 bool listFolder(const std::string& folder, std::vector<FolderEntry>& out) {
     out.clear();
-    std::string pattern = folder + "\\*";
-    WIN32_FIND_DATAA data;
-    HANDLE find = FindFirstFileA(pattern.c_str(), &data);
+    std::wstring pattern;
+    if (!toWide(folder + "\\*", pattern)) {
+        return false;
+    }
+    WIN32_FIND_DATAW data;
+    HANDLE find = FindFirstFileW(pattern.c_str(), &data);
     if (find == INVALID_HANDLE_VALUE) {
         return GetLastError() == ERROR_FILE_NOT_FOUND;
     }
     do {
-        std::string name = data.cFileName;
-        if (name == "." || name == "..") {
+        std::string name = toUtf8(data.cFileName);
+        if (name.empty() || name == "." || name == "..") {
             continue;
         }
         out.push_back(FolderEntry{name, (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0});
-    } while (FindNextFileA(find, &data));
+    } while (FindNextFileW(find, &data));
     FindClose(find);
     return true;
 }
@@ -38,28 +41,62 @@ std::string resolvePath(const std::string& path) {
     return native;
 }
 
+namespace {
+
+DWORD attributesOf(const std::string& path) {
+    std::wstring wide;
+    return toWide(resolvePath(path), wide) ? GetFileAttributesW(wide.c_str())
+                                           : INVALID_FILE_ATTRIBUTES;
+}
+
+}  // namespace
+
 bool fileExists(const std::string& path) {
-    DWORD attributes = GetFileAttributesA(resolvePath(path).c_str());
+    DWORD attributes = attributesOf(path);
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
 }
 
 bool folderExists(const std::string& path) {
-    DWORD attributes = GetFileAttributesA(resolvePath(path).c_str());
+    DWORD attributes = attributesOf(path);
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
 }
 
 bool copyFileNoOverwrite(const std::string& from, const std::string& to) {
-    if (GetFileAttributesA(to.c_str()) != INVALID_FILE_ATTRIBUTES) {
+    std::wstring wideFrom;
+    std::wstring wideTo;
+    if (!toWide(from, wideFrom) || !toWide(to, wideTo) ||
+        GetFileAttributesW(wideTo.c_str()) != INVALID_FILE_ATTRIBUTES) {
         return false;
     }
-    if (CopyFileA(from.c_str(), to.c_str(), TRUE)) {
+    if (CopyFileW(wideFrom.c_str(), wideTo.c_str(), TRUE)) {
         return true;
     }
     // Never leave half a copy: an existing backup is trusted as the original.
-    if (GetFileAttributesA(to.c_str()) != INVALID_FILE_ATTRIBUTES) {
-        DeleteFileA(to.c_str());
+    if (GetFileAttributesW(wideTo.c_str()) != INVALID_FILE_ATTRIBUTES) {
+        DeleteFileW(wideTo.c_str());
     }
     return false;
+}
+
+bool readWholeFile(const std::string& path, std::string& out) {
+    out.clear();
+    std::wstring wide;
+    if (!toWide(path, wide)) {
+        return false;
+    }
+    HANDLE file = CreateFileW(wide.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                              nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) {
+        return false;
+    }
+    char buffer[16384];
+    DWORD read = 0;
+    bool ok = true;
+    while ((ok = ReadFile(file, buffer, sizeof buffer, &read, nullptr) != 0) && read > 0) {
+        out.append(buffer, read);
+    }
+    CloseHandle(file);
+    return ok;
 }
 
 bool createParentFolders(const std::string& path) {

@@ -9,25 +9,20 @@ namespace platform {
 
 namespace {
 
+// Wide: the ANSI form cannot name a folder whose user name is outside the code page, and names
+// the others in bytes that are not UTF-8.
 std::string shellFolder(int csidl, DWORD type) {
-    char path[MAX_PATH] = {};
-    if (FAILED(SHGetFolderPathA(nullptr, csidl | CSIDL_FLAG_CREATE, nullptr, type, path))) {
+    wchar_t path[MAX_PATH] = {};
+    if (FAILED(SHGetFolderPathW(nullptr, csidl | CSIDL_FLAG_CREATE, nullptr, type, path))) {
         return {};
     }
-    return path;
+    return toUtf8(path);
 }
 
 }  // namespace
 
 std::string documentsFolder() {
-    // Wide: the ANSI form cannot name a folder whose user name is outside the code page, and
-    // names the others in bytes that are not UTF-8.
-    wchar_t path[MAX_PATH] = {};
-    if (FAILED(SHGetFolderPathW(nullptr, CSIDL_PERSONAL | CSIDL_FLAG_CREATE, nullptr,
-                                SHGFP_TYPE_CURRENT, path))) {
-        return {};
-    }
-    return toUtf8(path);
+    return shellFolder(CSIDL_PERSONAL, SHGFP_TYPE_CURRENT);
 }
 
 std::string applicationDataFolder() {

@@ -2,6 +2,11 @@
 
 #include <windows.h>
 
+#include <cstring>
+#include <string>
+
+#include "platform/win32/wide.h"
+
 namespace platform {
 
 namespace {
@@ -44,17 +49,40 @@ bool readRegistryDword(RegistryRoot root, const char* keyPath, const char* value
     return true;
 }
 
+// Wide, then UTF-8: the value may name a folder outside the Windows code page. A value that
+// does not fit whole is not read (a cut folder name names another folder).
 bool readRegistryString(RegistryRoot root, const char* keyPath, const char* valueName, char* out,
                         size_t outSize) {
     if (out == nullptr || outSize == 0) {
         return false;
     }
-    DWORD size = static_cast<DWORD>(outSize);
-    if (readValue(root, keyPath, valueName, RRF_RT_REG_SZ, out, &size) != ERROR_SUCCESS) {
-        out[0] = '\0';
+    out[0] = '\0';
+    std::wstring wideKey;
+    std::wstring wideName;
+    if (keyPath == nullptr || !toWide(keyPath, wideKey) ||
+        (valueName != nullptr && !toWide(valueName, wideName))) {
         return false;
     }
-    out[outSize - 1] = '\0';
+    HKEY rootKey = root == RegistryRoot::CurrentUser ? HKEY_CURRENT_USER : HKEY_LOCAL_MACHINE;
+    const REGSAM access =
+        root == RegistryRoot::LocalMachine ? KEY_QUERY_VALUE | KEY_WOW64_32KEY : KEY_QUERY_VALUE;
+    HKEY key = nullptr;
+    if (RegOpenKeyExW(rootKey, wideKey.c_str(), 0, access, &key) != ERROR_SUCCESS) {
+        return false;
+    }
+    wchar_t value[1024] = {};
+    DWORD size = sizeof value;
+    LSTATUS status = RegGetValueW(key, nullptr, valueName != nullptr ? wideName.c_str() : nullptr,
+                                  RRF_RT_REG_SZ, nullptr, value, &size);
+    RegCloseKey(key);
+    if (status != ERROR_SUCCESS) {
+        return false;
+    }
+    std::string utf8 = toUtf8(value);
+    if (utf8.size() >= outSize) {
+        return false;
+    }
+    std::memcpy(out, utf8.c_str(), utf8.size() + 1);
     return true;
 }
 

@@ -19,4 +19,25 @@ bool enableTerminalColours() {
     return SetConsoleMode(out, mode | kVirtualTerminalProcessing) != 0;
 }
 
+void useUtf8Output() {
+    SetConsoleOutputCP(CP_UTF8);
+}
+
+bool consoleClosesWithProgram() {
+    DWORD processes[2] = {};
+    return GetConsoleProcessList(processes, 2) == 1;
+}
+
+void waitForKey() {
+    HANDLE in = GetStdHandle(STD_INPUT_HANDLE);
+    FlushConsoleInputBuffer(in);
+    INPUT_RECORD record = {};
+    DWORD read = 0;
+    while (ReadConsoleInputW(in, &record, 1, &read) && read == 1) {
+        if (record.EventType == KEY_EVENT && record.Event.KeyEvent.bKeyDown) {
+            return;
+        }
+    }
+}
+
 }  // namespace platform

@@ -215,9 +215,17 @@ TEST(CduProgram, SaysInWordsThatItsGaugePortIsTaken) {
     platform::netCleanup();
     EXPECT_EQ(cdu.status, 1);
     const std::string errors = cdu.errorText();
-    EXPECT_NE(errors.find("tavisk-cdu: cannot listen on 127.0.0.1:" + std::to_string(taken) +
-                          ": the port is in use (is another tavisk-cdu or scripts/run.sh "
-                          "running?)\n"),
+#ifdef _WIN32
+    // What a pilot runs on Windows, not a developer's script.
+    const std::string why =
+        ": the port is in use: is another tablet CDU window, or the Tavisk Mobile phone app's "
+        "server, running? Close it and start this one again\n";
+#else
+    const std::string why =
+        ": the port is in use (is another tavisk-cdu or scripts/run.sh "
+        "running?)\n";
+#endif
+    EXPECT_NE(errors.find("tavisk-cdu: cannot listen on 127.0.0.1:" + std::to_string(taken) + why),
               std::string::npos)
         << errors;
 }

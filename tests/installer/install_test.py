@@ -6,7 +6,9 @@ carries the version of the file names in its version block. Then a table of scen
 a fresh Wine prefix with made-up simulators whose installation keys are in the 32-bit registry
 view only (as 32-bit simulators write them): one simulator; two; none, with the folder given
 on the command line; an older version replaced, then uninstalled; installs that must fail and
-leave nothing behind. Runs in a network namespace of its own (tavisk-cdu serves its fixed
+leave nothing behind; FSX only and FS2004 only, with the panel updater driven on an X server of
+its own; a loaded gauge no longer chosen, and answered Ignore; the Reconnect choice; the uninstaller's settings; a
+Cyrillic folder; a second tablet CDU; the pilot's path, its clicks counted. Runs in a network namespace of its own (tavisk-cdu serves its fixed
 ports) and a mount namespace (a read-only Gauges folder), which it enters itself (as root).
 
 usage: install_test.py --dist build/dist --work DIR [--wine /usr/lib/wine/wine64]
@@ -25,9 +27,11 @@ import sys
 import threading
 import time
 import traceback
+import urllib.request
 import zipfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from screen import Screen, wait_until  # noqa: E402
 from windows_prefix import (SOURCE, Failure, Prefix, make_template, read_log,  # noqa: E402
                             read_shortcut, serve_page)
 
@@ -35,6 +39,9 @@ PROGRAM_DIR = "C:\\Program Files\\Tavisk Mobile"
 START_MENU = "C:\\ProgramData\\Microsoft\\Windows\\Start Menu\\Programs\\Tavisk Mobile"
 UNINSTALL_KEY = "HKLM\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\TaviskMobile"
 SETTINGS_KEY = "HKCU\\Software\\Orrimel\\TaviskMobile\\1.0"
+# where each kind keeps its aircraft
+AIRCRAFT = {"FS2004": "Aircraft", "FSX": "SimObjects\\Airplanes", "P3D": "SimObjects\\Airplanes"}
+SETTINGS_KEYS = {"FS2004": ("fs9", "fs9Dir"), "FSX": ("FSX", "FSXDir"), "P3D": ("P3D", "P3DDir")}
 SIMULATORS = {  # kind: (registry key, value, program)
     "FS2004": ("HKLM\\Software\\Microsoft\\Microsoft Games\\Flight Simulator\\9.0", "EXE Path",
                "fs9.exe"),
@@ -43,7 +50,6 @@ SIMULATORS = {  # kind: (registry key, value, program)
     "P3D": ("HKLM\\Software\\Lockheed Martin\\Prepar3D v3", "SetupPath", "Prepar3D.exe"),
 }
 SHIPPED = ["TaviskMobile.dll", "TaviskMobilePanelUpdater.exe", "tavisk-cdu.exe"]
-UPDATER_ENTRY = "Tavisk Mobile Panel Updater.lnk"
 CDU_ENTRIES = {  # the tablet CDU's entries: name -> arguments
     "Tablet CDU - this PC only": "--web 3002 --open-browser",
     "Tablet CDU - tablets on the home network": "--web 0.0.0.0:3002 --open-browser",
@@ -91,6 +97,10 @@ def read_bytes(path):
 
 class Setup:
     """The files under test: the setup program, the zip's files, an older copy."""
+    # the simulator stand-in and the gauge of the 64-bit build: a simulator that holds a gauge
+    # loaded (the 32-bit ones need emulation on some hosts)
+    simulator = None
+    gauge64 = None
 
     def __init__(self, dist, work):
         setups = glob.glob(os.path.join(dist, "TaviskMobile-*-setup.exe"))
@@ -109,6 +119,16 @@ class Setup:
         self.old_version = "0.9.0"
         self.old_exe = os.path.join(work, "TaviskMobile-%s-setup.exe" % self.old_version)
         self.old_files = os.path.join(work, "old-files")
+
+    def build_copy_with_gauge(self, gauge, exe):
+        """This version's setup program with another gauge file in it (the 64-bit build's, which
+        the 64-bit simulator stand-in loads)."""
+        files = exe + "-files"
+        shutil.rmtree(files, ignore_errors=True)
+        shutil.copytree(self.files, files)
+        shutil.copy(gauge, os.path.join(files, "TaviskMobile.dll"))
+        subprocess.run(["sh", os.path.join(SOURCE, "installer", "build-setup.sh"),
+                        self.version, files, exe], check=True)
 
     def build_old_copy(self):
         """A setup program of a lower version whose files differ from this version's: the same
@@ -184,11 +204,14 @@ def make_simulator(prefix, kind, folder):
     root = prefix.host(folder)
     os.makedirs(os.path.join(root, "Gauges"), exist_ok=True)
     write_crlf(os.path.join(root, program), "")
-    write_crlf(os.path.join(root, "SimObjects", "Airplanes", "Jet", "aircraft.cfg"), AIRCRAFT_CFG)
-    write_crlf(os.path.join(root, "SimObjects", "Airplanes", "Jet", "panel", "panel.cfg"),
-               PANEL_CFG)
+    write_crlf(prefix.host(jet_folder(kind, folder) + "\\aircraft.cfg"), AIRCRAFT_CFG)
+    write_crlf(prefix.host(jet_folder(kind, folder) + "\\panel\\panel.cfg"), PANEL_CFG)
     # as installers write it, with a separator at the end
     return (key, value, folder + "\\")
+
+
+def jet_folder(kind, folder):
+    return "%s\\%s\\Jet" % (folder, AIRCRAFT[kind])
 
 
 def register(prefix, *values):
@@ -235,15 +258,17 @@ def check_installed(prefix, setup, c, folders, components=("gauge", "updater", "
                 "the gauge in %s\\Gauges" % folder)
     menu = prefix.host(START_MENU)
     entries = sorted(os.listdir(menu)) if os.path.isdir(menu) else []
-    expected = (["Tavisk Mobile Panel Updater.lnk"] if "updater" in components else []) + \
+    updaters = updater_entries(prefix, folders) if "updater" in components else {}
+    expected = [n + ".lnk" for n in updaters] + \
         ([n + ".lnk" for n in CDU_ENTRIES] if "cdu" in components else [])
     c.equal(entries, sorted(expected), "Start-menu entries")
-    if "updater" in components and UPDATER_ENTRY in entries:
-        link = read_shortcut(os.path.join(menu, UPDATER_ENTRY))
-        c.check(link.get("target", "").lower() ==
-                (program_dir + "\\TaviskMobilePanelUpdater.exe").lower(),
-                "the panel updater's entry starts it: %r" % link)
-        c.check(link["run_as_administrator"], "the panel updater's entry runs as administrator")
+    for name, arguments in updaters.items():
+        if name + ".lnk" in entries:
+            link = read_shortcut(os.path.join(menu, name + ".lnk"))
+            c.equal((link.get("target", "").lower(), link.get("arguments", "")),
+                    ((program_dir + "\\TaviskMobilePanelUpdater.exe").lower(), arguments),
+                    "the entry %s starts the panel updater" % name)
+            c.check(link["run_as_administrator"], "%s runs as administrator" % name)
     if "cdu" in components:
         for name, arguments in CDU_ENTRIES.items():
             if name + ".lnk" in entries:
@@ -262,6 +287,22 @@ def check_installed(prefix, setup, c, folders, components=("gauge", "updater", "
             "installed-programs entry's size in KB: %r" % entry.get("EstimatedSize"))
     c.check(os.path.exists(prefix.host(program_dir + "\\uninstall.exe")), "uninstall.exe")
     return entry
+
+
+def updater_entries(prefix, folders):
+    """The panel updater's Start-menu entries for the simulators with the gauge: one per
+    simulator, named after its kind (from its program), that opens the updater on it; a single
+    entry when there is one simulator or none."""
+    def arguments(folder):
+        return '--sim-folder "%s"' % folder
+    if len(folders) <= 1:
+        return {"Tavisk Mobile Panel Updater": arguments(folders[0]) if folders else ""}
+    entries = {}
+    for folder in folders:
+        kind = [k for k, (_, _, program) in SIMULATORS.items()
+                if os.path.exists(prefix.host(folder + "\\" + program))][0]
+        entries["Tavisk Mobile Panel Updater - " + kind] = arguments(folder)
+    return entries
 
 
 def check_firewall_asked(log, c, program_dir=PROGRAM_DIR):
@@ -288,7 +329,7 @@ def check_gone(prefix, c, folders_without_gauge, program_dir=PROGRAM_DIR):
                 "no gauge in %s\\Gauges" % folder)
 
 
-def uninstall(prefix, c):
+def uninstall(prefix, c, *options):
     """As Windows' installed-programs list does: its uninstall command, then wait for the
     uninstaller's own copy to end."""
     command = (prefix.reg_values(UNINSTALL_KEY) or {}).get("UninstallString", "")
@@ -296,7 +337,7 @@ def uninstall(prefix, c):
     if not c.check(m, "an uninstall command: %r" % command):
         return ""
     log = "C:\\uninstall.log"
-    status, _, _ = prefix.run(m.group(1), "/S", "/LOG=" + log)
+    status, _, _ = prefix.run(m.group(1), "/S", "/LOG=" + log, *options)
     prefix.wait_idle()
     c.equal(status, 0, "exit code of the uninstaller")
     return read_log(prefix.host(log)) if os.path.exists(prefix.host(log)) else ""
@@ -309,13 +350,68 @@ def add_gauge(prefix, c, program_dir, folder, look="airbus"):
                                   "--manufacturer", "Orrimel", "--model", "J1", "--variation",
                                   "Blue", "--look", look)
     c.equal(status, 0, "the installed panel updater's --add (%s%s)" % (out, err))
-    panel = prefix.host(folder + "\\SimObjects\\Airplanes\\Jet\\panel\\panel.cfg")
+    return check_gauge_added(prefix, c, jet_folder("P3D", folder), look)
+
+
+def check_gauge_added(prefix, c, jet, look):
+    panel = prefix.host(jet + "\\panel\\panel.cfg")
     gauge = "TaviskMobile!%sZADOveriz" % ("Airbus" if look == "airbus" else "Boeing")
     with open(panel, "rb") as f:
         text = f.read().decode("latin-1")
     c.check(text.count(gauge) == 2, "the gauge line in the 2D panel and the VC:\n" + text)
     c.check(os.path.exists(os.path.join(os.path.dirname(panel), "panel.bak")), "panel.bak")
     return panel
+
+
+def app_data(prefix):
+    """The user's application-data folder (Roaming), on the host."""
+    return glob.glob(os.path.join(prefix.path, "drive_c", "users", "*", "AppData",
+                                  "Roaming"))[0]
+
+
+def updater_settings(prefix):
+    """[GENERAL] of the user's PanelUpdater.cfg as {key: value}; {} when there is none."""
+    path = os.path.join(app_data(prefix), "PanelUpdater.cfg")
+    if not os.path.exists(path):
+        return {}
+    data = read_bytes(path)
+    text = data.decode("utf-16") if data[:2] in (b"\xff\xfe", b"\xfe\xff") else \
+        data.decode("latin-1")
+    return dict(line.strip().split("=", 1) for line in text.splitlines() if "=" in line)
+
+
+def updater_as_setup_starts_it(prefix, c, kind, folder):
+    """The panel updater as the setup's finish page and its Start-menu entry start it, on a
+    screen of its own: it opens on the simulator, and its Add button (the dialog's defaults:
+    the one aircraft, Boeing) puts the gauge into the aircraft's panel."""
+    link = read_shortcut(os.path.join(prefix.host(START_MENU), "Tavisk Mobile Panel Updater.lnk"))
+    m = re.match(r'^--sim-folder "(.+)"$', link.get("arguments", ""))
+    if not c.check(m, "the updater's entry names the simulator: %r" % link):
+        return
+    screen = Screen(prefix.path + "-display")
+    # Wine's desktop process takes the display of the session's first window: a new session.
+    prefix.stop()
+    prefix.display = screen.display
+    try:
+        updater = prefix.start(link["target"], "--sim-folder", m.group(1))
+        box = screen.window("Tavisk Mobile Panel Updater")
+        last_used, folder_key = SETTINGS_KEYS[kind]
+        settings = updater_settings(prefix)
+        c.equal({k: settings.get(k) for k in ("LastUsedVer", folder_key)},
+                {"LastUsedVer": last_used, folder_key: folder}, "PanelUpdater.cfg")
+        screen.settled(box)  # the aircraft library read and shown
+        # From the location field back to Close and to the Add button.
+        screen.press(box, "shift+Tab", "shift+Tab", "space")
+        report = screen.window("Report", seconds=60)
+        check_gauge_added(prefix, c, jet_folder(kind, folder), "boeing")
+        screen.press(report, "Return")
+        screen.press(box, "Escape")
+        c.equal(updater.wait(timeout=60), 0, "the updater's exit code")
+    finally:
+        prefix.stop()
+        prefix.display = None
+        screen.close()
+        shutil.rmtree(prefix.path + "-display", ignore_errors=True)
 
 
 # ---------------------------------------------------------------------------------------------
@@ -351,6 +447,161 @@ def one_simulator(prefix, setup, c):
         c.equal(printed and printed.group(1), url, "%s names its page: %s" % (name, errors))
 
 
+def only_fsx(prefix, setup, c):
+    fsx = "C:\\Sims\\FSX"
+    register(prefix, make_simulator(prefix, "FSX", fsx))
+    install(prefix, setup.exe, c=c)
+    check_installed(prefix, setup, c, [fsx])
+    updater_as_setup_starts_it(prefix, c, "FSX", fsx)
+
+
+def only_fs2004(prefix, setup, c):
+    fs9 = "C:\\Program Files (x86)\\Microsoft Games\\Flight Simulator 9"
+    register(prefix, make_simulator(prefix, "FS2004", fs9))
+    install(prefix, setup.exe, "/COMPONENTS=gauge,updater", c=c)
+    check_installed(prefix, setup, c, [fs9], components=("gauge", "updater"))
+    updater_as_setup_starts_it(prefix, c, "FS2004", fs9)
+
+
+def cyrillic_folder(prefix, setup, c):
+    """A simulator under a folder outside the Windows code page: found, the gauge placed, the
+    updater lists its aircraft and adds the gauge through the dialog the setup starts."""
+    p3d = "C:\\Симуляторы\\Prepar3D v3"
+    register(prefix, make_simulator(prefix, "P3D", p3d))
+    status, log = install(prefix, setup.exe, c=c)
+    c.check("P3D\t" + p3d in log, "the log names the simulator found:\n" + log)
+    check_installed(prefix, setup, c, [p3d])
+    status, out, err = prefix.run(PROGRAM_DIR + "\\TaviskMobilePanelUpdater.exe", "--list")
+    c.equal((status, out), (0, "Orrimel\tJ1\tBlue\t%s\\panel\\panel.cfg\n"
+                            % jet_folder("P3D", p3d)), "--list (%s)" % err)
+    updater_as_setup_starts_it(prefix, c, "P3D", p3d)
+    # The record of the copy (reg.exe prints it in the OEM code page): the uninstaller finds it.
+    log = uninstall(prefix, c)
+    check_gone(prefix, c, [p3d])
+    c.check("Removed: %s\\Gauges\\TaviskMobile.dll" % p3d in log, "the uninstall log:\n" + log)
+
+
+def second_tablet_cdu(prefix, setup, c):
+    """A tablet CDU started while another runs cannot listen: started as its Start-menu entry
+    starts it (a console window of its own), it waits for a key so that the pilot reads why;
+    started from a console (here: none), it ends at once and says why in a pilot's words."""
+    install(prefix, setup.exe, "/COMPONENTS=cdu", c=c)
+    menu = prefix.host(START_MENU)
+    link = os.path.join(menu, "Tablet CDU - this PC only.lnk")
+    target = read_shortcut(link).get("target", "")
+    first = prefix.start(target, "--web", "3002")
+    try:
+        deadline = time.monotonic() + 120
+        while "listening" not in first.errors() and first.poll() is None and \
+                time.monotonic() < deadline:
+            time.sleep(0.2)
+        if not c.check("listening" in first.errors(), "the first runs: " + first.errors()):
+            return
+        status, _, errors = prefix.run(target, "--web", "3002")
+        c.equal(status, 1, "exit code of the second")
+        c.check("cannot listen on 127.0.0.1:3001: the port is in use: is another tablet CDU "
+                "window, or the Tavisk Mobile phone app's server, running?" in errors and
+                "scripts/run.sh" not in errors and "Press a key" not in errors,
+                "the second says why in a pilot's words, and does not wait: " + errors)
+    finally:
+        first.interrupt()
+    # As the Start menu starts it: through the shell, in a console window of its own, on a
+    # screen (a console without one reads no keys).
+    screen = Screen(prefix.path + "-display")
+    prefix.stop()
+    prefix.display = screen.display
+    try:
+        first = prefix.start(target, "--web", "3002")
+        deadline = time.monotonic() + 120
+        while "listening" not in first.errors() and first.poll() is None and \
+                time.monotonic() < deadline:
+            time.sleep(0.2)
+        second = prefix.start("start.exe", "/wait", target,
+                              *read_shortcut(link).get("arguments", "").split())
+        screen.window(target)
+        # Without the wait its window closes as the program ends, at once.
+        try:
+            second.wait(timeout=5)
+        except subprocess.TimeoutExpired:
+            pass
+        c.check(second.poll() is None, "the window of the second stays (exit %s)" % second.poll())
+    finally:
+        first.interrupt()
+        prefix.stop()
+        prefix.display = None
+        screen.close()
+        shutil.rmtree(prefix.path + "-display", ignore_errors=True)
+
+
+def click_add_button(screen, box):
+    """A click on the updater's Add button, found from the dialog's layout (dialog units:
+    291 x 273; the button's centre 144.5 across and 54 above the client area's bottom) and the
+    window's size (a frame of about 3 pixels, a caption of about 22)."""
+    unit_x = (box[2] - 6) / 291.0
+    unit_y = (box[3] - 25) / 273.0
+    screen.click_at(box, int(3 + 144.5 * unit_x), int(box[3] - 3 - 54 * unit_y))
+
+
+# Clicks a pilot makes that Wine does not show: the double-click that starts the setup program
+# and the "Yes" of Windows' administrator prompt.
+CLICKS_BEFORE_THE_FIRST_PAGE = 3
+
+
+def pilot_path(prefix, setup, c):
+    """The pilot's path with the default choices, on a screen, each click counted: the setup's
+    first page ("Install"), its last page ("Finish", with the panel updater and the tablet CDU
+    ticked), the updater's Add, the report's OK and Close; then the pairing page answers. At
+    most 10 clicks from double-clicking the setup program."""
+    p3d = "C:\\Program Files (x86)\\Lockheed Martin\\Prepar3D v3"
+    register(prefix, make_simulator(prefix, "P3D", p3d))
+    screen = Screen(prefix.path + "-display")
+    prefix.stop()
+    prefix.display = screen.display
+    clicks = [CLICKS_BEFORE_THE_FIRST_PAGE]
+
+    def click(box, *keys):
+        # one key press where a pilot clicks once: the page's default button
+        screen.press(box, *keys)
+        clicks[0] += 1
+    try:
+        prefix.start(setup.exe)
+        box = screen.window("Tavisk Mobile %s Setup" % setup.version)
+        welcome = screen.page(box, wizard=True)
+        click(box, "Return")  # Install
+        screen.page(box, wizard=True, before=welcome)  # the finish page, after the install
+        check_installed(prefix, setup, c, [p3d])
+        click(box, "Return")  # Finish: both boxes ticked
+        updater = screen.window("Tavisk Mobile Panel Updater")
+        screen.settled(updater)
+        # The tablet CDU's console window is on the screen too: each window is raised first.
+        screen.press_on("Tavisk Mobile Panel Updater")
+        click_add_button(screen, updater)
+        clicks[0] += 1
+        screen.window("Report", seconds=60)
+        check_gauge_added(prefix, c, jet_folder("P3D", p3d), "boeing")
+        screen.press_on("Report", "Return")  # OK
+        clicks[0] += 1
+        screen.press_on("Tavisk Mobile Panel Updater", "Escape")  # Close
+        clicks[0] += 1
+        page = None
+        deadline = time.monotonic() + 120
+        while page is None and time.monotonic() < deadline:
+            try:
+                with urllib.request.urlopen("http://127.0.0.1:3002/pair", timeout=5) as answer:
+                    page = answer.read().decode("utf-8", "replace")
+            except OSError:
+                time.sleep(0.5)
+        c.check(page is not None and "<title>Pair a tablet" in page,
+                "the tablet CDU the finish page started serves the pairing page")
+        print("    the pilot's path: %d clicks" % clicks[0])
+        c.check(clicks[0] <= 10, "at most 10 clicks to the pairing page: %d" % clicks[0])
+    finally:
+        prefix.stop()
+        prefix.display = None
+        screen.close()
+        shutil.rmtree(prefix.path + "-display", ignore_errors=True)
+
+
 def two_simulators(prefix, setup, c):
     p3d, fsx = "C:\\Sims\\Prepar3D v3", "C:\\Sims\\FSX"
     # A key left behind by an uninstalled simulator: no program there, not offered.
@@ -364,7 +615,7 @@ def two_simulators(prefix, setup, c):
             "no gauge where the simulator's program is missing")
     c.equal(entry.get("GaugeFolders"), 2, "two gauge copies recorded")
     c.check("netsh" not in log, "no firewall rule without the tablet CDU")
-    c.equal(prefix.reg_values(SETTINGS_KEY), None, "Reconnect not set with /RECONNECT=0")
+    c.equal(prefix.reg_values(SETTINGS_KEY), {"Reconnect": 0}, "Reconnect = 0 written")
 
 
 def folder_on_command_line(prefix, setup, c):
@@ -410,6 +661,167 @@ def upgrade_then_uninstall(prefix, setup, c):
             "the pilot's settings stay")
 
 
+def start_simulator(prefix, c, gauge):
+    """The simulator stand-in (32-bit, as the simulators are) flying with the gauge file loaded;
+    returns once it reports (--watch: after the gauge is loaded)."""
+    simulator = prefix.start(Setup.simulator, "--gauge", gauge, "--look", "airbus", "--watch")
+    deadline = time.monotonic() + 120
+    while "tavisk-sim:" not in simulator.errors() and simulator.poll() is None and \
+            time.monotonic() < deadline:
+        time.sleep(0.2)
+    c.check("tavisk-sim:" in simulator.errors() and simulator.poll() is None,
+            "the simulator runs with %s loaded: %s" % (gauge, simulator.errors()))
+    return simulator
+
+
+def gauge_in_use_kept_track_of(prefix, setup, c):
+    """A simulator taken off the list while it flies with the gauge loaded: its copy cannot be
+    removed, so it stays recorded and Windows removes it when it restarts; after the simulator
+    ends, the uninstaller removes it and nothing is left."""
+    p3d, fsx = "C:\\Sims\\Prepar3D v3", "C:\\Sims\\FSX"
+    register(prefix, make_simulator(prefix, "P3D", p3d), make_simulator(prefix, "FSX", fsx))
+    exe = prefix.path + "-setup.exe"
+    setup.build_copy_with_gauge(Setup.gauge64, exe)
+    install(prefix, exe, c=c)
+    loaded = p3d + "\\Gauges\\TaviskMobile.dll"
+    simulator = start_simulator(prefix, c, loaded)
+    try:
+        status, log = install(prefix, exe, "/SIMFOLDERS=" + fsx, c=c, expect=3)
+        c.check("Could not remove the gauge from %s\\Gauges (no longer chosen): it is in use (is "
+                "the simulator running?). It stays recorded, and Windows removes it when it "
+                "restarts." % p3d in log, "the log says the copy stays:\n" + log)
+        c.check("Removed the gauge from %s" % p3d not in log, "no removal claimed:\n" + log)
+        entry = prefix.reg_values(UNINSTALL_KEY) or {}
+        c.equal(sorted(entry.get("GaugeFolder%d" % i, "")
+                       for i in range(1, entry.get("GaugeFolders", 0) + 1)),
+                sorted([p3d, fsx]), "the copies recorded")
+        c.check(os.path.exists(prefix.host(loaded)), "the loaded copy is still there")
+        pending = prefix.run("reg.exe", "query",
+                             "HKLM\\System\\CurrentControlSet\\Control\\Session Manager",
+                             "/v", "PendingFileRenameOperations")[1]
+        c.check(loaded.lower() in pending.lower(), "removed when Windows restarts: " + pending)
+    finally:
+        simulator.interrupt()
+    log = uninstall(prefix, c)
+    check_gone(prefix, c, [p3d, fsx])
+    c.check("Removed: " + loaded in log, "the uninstaller says it removed the copy:\n" + log)
+    c.check("Left" not in log, "nothing left:\n" + log)
+    os.remove(exe)
+    shutil.rmtree(exe + "-files", ignore_errors=True)
+
+
+def gauge_in_use_ignored(prefix, setup, c):
+    """Setup run again while the simulator flies with the gauge loaded; the pilot answers
+    Ignore: that simulator is left out, its earlier copy stays recorded, the log and the finish
+    page say so; after the simulator ends the uninstaller removes every copy."""
+    p3d, fsx = "C:\\Sims\\Prepar3D v3", "C:\\Sims\\FSX"
+    register(prefix, make_simulator(prefix, "P3D", p3d), make_simulator(prefix, "FSX", fsx))
+    exe = prefix.path + "-setup.exe"
+    setup.build_copy_with_gauge(Setup.gauge64, exe)
+    install(prefix, exe, c=c)
+    loaded = p3d + "\\Gauges\\TaviskMobile.dll"
+    screen = Screen(prefix.path + "-display")
+    prefix.stop()
+    prefix.display = screen.display
+    name = "Tavisk Mobile %s Setup" % setup.version
+    try:
+        simulator = start_simulator(prefix, c, loaded)
+        prefix.start(exe)
+        box = screen.window(name)
+        welcome = screen.page(box, wizard=True)
+        screen.press(box, "Return")  # Install
+        # the question about the gauge in use: a message box under the setup's name
+        wait_until(lambda: len(screen.boxes(name)) > 1, 120, "the question")
+        question = min(screen.boxes(name), key=lambda b: b[2] * b[3])
+        screen.press(question, "i")  # Ignore
+        screen.page(box, wizard=True, before=welcome)  # the finish page
+        # in the user's TEMP (Wine's is C:\\users\\NAME\\Temp)
+        logs = glob.glob(os.path.join(prefix.path, "drive_c", "users", "*", "**",
+                                      "TaviskMobile-setup.log"), recursive=True)
+        log = read_log(logs[0]) if logs else ""
+        for said in ("Left out: %s." % p3d,
+                     "Kept: the earlier gauge in %s\\Gauges stays, and stays recorded." % p3d,
+                     "Finish page:\nLeft out: P3D (%s): its TaviskMobile.dll is in use (is the "
+                     "simulator running?). The gauge placed there before stays." % p3d):
+            c.check(said in log, "the log says %r:\n%s" % (said, log))
+        c.check("Removed the gauge from %s" % p3d not in log, "no removal claimed:\n" + log)
+        entry = prefix.reg_values(UNINSTALL_KEY) or {}
+        c.equal(entry.get("GaugeFolders"), 2, "both copies recorded")
+        c.check(simulator.poll() is None, "the simulator flew on")
+    finally:
+        prefix.stop()  # the simulator ends
+        prefix.display = None
+        screen.close()
+        shutil.rmtree(prefix.path + "-display", ignore_errors=True)
+    log = uninstall(prefix, c)
+    check_gone(prefix, c, [p3d, fsx])
+    c.check("Removed: " + loaded in log and "Left" not in log,
+            "the uninstaller removed every copy:\n" + log)
+    os.remove(exe)
+    shutil.rmtree(exe + "-files", ignore_errors=True)
+
+
+def reconnect_choice_kept(prefix, setup, c):
+    """Reconnect is written ticked or not, and the next run shows the choice again."""
+    install(prefix, setup.exe, "/COMPONENTS=updater", "/RECONNECT=0", c=c)
+    c.equal(prefix.reg_values(SETTINGS_KEY), {"Reconnect": 0}, "unticked on a fresh PC")
+    install(prefix, setup.exe, "/COMPONENTS=updater", c=c)
+    c.equal(prefix.reg_values(SETTINGS_KEY), {"Reconnect": 0}, "still unticked at the next run")
+    # Over an older version that had it ticked.
+    install(prefix, setup.old_exe, "/RECONNECT=1", c=c)
+    c.equal(prefix.reg_values(SETTINGS_KEY), {"Reconnect": 1}, "ticked by the older version")
+    status, log = install(prefix, setup.exe, "/RECONNECT=0", c=c)
+    c.check("Setting: HKEY_CURRENT_USER\\SOFTWARE\\Orrimel\\TaviskMobile\\1.0 Reconnect = 0"
+            in log, "the log says what was written:\n" + log)
+    install(prefix, setup.exe, c=c)
+    c.equal(prefix.reg_values(SETTINGS_KEY), {"Reconnect": 0}, "unticked over the older version")
+
+
+def uninstall_settings(prefix, setup, c):
+    """The uninstaller keeps the pilot's settings and paired tablets, says so, and removes them
+    when asked (/REMOVESETTINGS=1)."""
+    p3d = "C:\\Sims\\Prepar3D v3"
+    register(prefix, make_simulator(prefix, "P3D", p3d))
+    roaming = app_data(prefix)
+    key = os.path.join(roaming, "TaviskMobile", "pairing.key")
+    updater_cfg = os.path.join(roaming, "PanelUpdater.cfg")
+    for round, options in ((1, ()), (2, ("/REMOVESETTINGS=1",))):
+        install(prefix, setup.exe, c=c)
+        prefix.reg_import([(SETTINGS_KEY, "Debug", 1)])
+        os.makedirs(os.path.dirname(key), exist_ok=True)
+        with open(key, "w") as f:
+            f.write("k" * 43 + "\n")
+        write_crlf(updater_cfg, "[GENERAL]\nLastUsedVer=P3D\nP3DDir=%s\n" % p3d)
+        log = uninstall(prefix, c, *options)
+        check_gone(prefix, c, [p3d])
+        if round == 1:
+            c.check(os.path.exists(key) and os.path.exists(updater_cfg),
+                    "the settings files stay")
+            c.equal(prefix.reg_values(SETTINGS_KEY), {"Reconnect": 1, "Debug": 1},
+                    "the gauge's settings stay")
+            c.check(re.search(r"^Kept, as chosen: the settings and paired tablets\.\n"
+                              r"- the paired tablets: .*\\TaviskMobile\\pairing\.key\n"
+                              r"- the panel updater's folders: .*\\PanelUpdater\.cfg\n"
+                              r"- the gauge's settings: HKEY_CURRENT_USER\\SOFTWARE\\Orrimel"
+                              r"\\TaviskMobile\\1\.0$", log, re.M),
+                    "the log says what it kept:\n" + log)
+        else:
+            c.check(not os.path.exists(os.path.dirname(key)), "no TaviskMobile settings folder")
+            c.check(not os.path.exists(updater_cfg), "no PanelUpdater.cfg")
+            c.equal(prefix.reg_values(SETTINGS_KEY), None, "no settings key")
+            c.check("Kept" not in log and re.search(r"^Removed: C:\\.*\\TaviskMobile\\pairing\.key$", log, re.M),
+                    "the log says the key is removed:\n" + log)
+    # A wrong value stops the uninstaller before it removes anything.
+    install(prefix, setup.exe, c=c)
+    prefix.run(PROGRAM_DIR + "\\uninstall.exe", "/S", "/REMOVESETTINGS=yes", "/LOG=C:\\bad.log")
+    prefix.wait_idle()
+    log = read_log(prefix.host("C:\\bad.log")) if os.path.exists(prefix.host("C:\\bad.log")) \
+        else ""
+    c.check('/REMOVESETTINGS= takes 1 or 0, not "yes". Uninstall stopped; nothing was removed.'
+            in log, "the log says why it stopped:\n" + log)
+    c.check(os.path.exists(prefix.host(PROGRAM_DIR + "\\tavisk-cdu.exe")), "nothing removed")
+
+
 def failing_installs(prefix, setup, c):
     p3d, fsx = "C:\\Sims\\Prepar3D v3", "C:\\Sims\\FSX"
     register(prefix, make_simulator(prefix, "P3D", p3d), make_simulator(prefix, "FSX", fsx))
@@ -450,8 +862,8 @@ def failing_installs(prefix, setup, c):
             time.sleep(0.2)
         c.check("listening" in simulator.errors(),
                 "the program holding the gauge file runs: " + simulator.errors())
-        refused(("/SIMFOLDERS=" + p3d,), "its TaviskMobile.dll is in use: is the simulator "
-                "running?")
+        refused(("/SIMFOLDERS=" + p3d,), "its TaviskMobile.dll is in use (is the simulator "
+                "running?).")
     finally:
         simulator.interrupt()
 
@@ -476,6 +888,15 @@ SCENARIOS = [
     ("one simulator", one_simulator),
     ("installs that fail change nothing", failing_installs),
     ("two simulators", two_simulators),
+    ("FSX only, the updater opened on it", only_fsx),
+    ("a simulator under a Cyrillic folder", cyrillic_folder),
+    ("a second tablet CDU from its Start-menu entry", second_tablet_cdu),
+    ("the pilot's path in at most 10 clicks", pilot_path),
+    ("a loaded gauge no longer chosen, then uninstalled", gauge_in_use_kept_track_of),
+    ("Ignore on a loaded gauge, then uninstalled", gauge_in_use_ignored),
+    ("the Reconnect choice written and shown again", reconnect_choice_kept),
+    ("the uninstaller's settings option", uninstall_settings),
+    ("FS2004 only, the updater opened on it", only_fs2004),
     ("no simulator found, its folder on the command line", folder_on_command_line),
 ]
 
@@ -500,6 +921,8 @@ def main():
     parser.add_argument("--dist", required=True)
     parser.add_argument("--work", required=True)
     parser.add_argument("--wine", default="/usr/lib/wine/wine64")
+    parser.add_argument("--simulator", help="tavisk-sim.exe of the 64-bit build (default: "
+                        "mingw-x64/bin/ beside the dist folder), TaviskMobile.dll beside it")
     parser.add_argument("--keep", action="store_true", help="keep every scenario's prefix")
     parser.add_argument("--scenario", help="run the scenarios whose name has this text")
     parser.add_argument("--timings", action="store_true", help="print each program's run time")
@@ -514,6 +937,9 @@ def main():
     work = os.path.abspath(args.work)
     os.makedirs(work, exist_ok=True)
     setup = Setup(os.path.abspath(args.dist), work)
+    Setup.simulator = os.path.abspath(args.simulator or os.path.join(
+        args.dist, "..", "mingw-x64", "bin", "tavisk-sim.exe"))
+    Setup.gauge64 = os.path.join(os.path.dirname(Setup.simulator), "TaviskMobile.dll")
     failed = 0
 
     c = Checks("shipped files")

@@ -36,6 +36,8 @@ def make_template(wine, path):
 class Prefix:
     # Set to print each program's run time (install_test.py --timings).
     timings = False
+    # The X display its programs show their windows on (screen.Screen's); none by default.
+    display = None
 
     def __init__(self, wine, template, path):
         self.wine = wine
@@ -69,7 +71,11 @@ class Prefix:
         """Starts a Windows program; its output and errors go to files. Not pipes: the first
         window of a Wine session starts Wine's desktop process, which would hold a pipe open
         for as long as the session lasts."""
-        return Program(self.command(*args), tempfile.mkdtemp(prefix="program-", dir=self.path))
+        env = dict(os.environ)
+        if self.display:
+            env["TAVISK_WINE_DISPLAY"] = self.display
+        return Program(self.command(*args), tempfile.mkdtemp(prefix="program-", dir=self.path),
+                       env)
 
     def wait_idle(self, timeout=120):
         """Waits until every program of the prefix has ended (the uninstaller's own copy too)."""
@@ -105,7 +111,8 @@ class Prefix:
                 lines.append('"%s"="%s"' % (name, value.replace("\\", "\\\\").replace('"', '\\"')))
             lines.append("")
         path = "C:\\import-%d.reg" % int(time.monotonic() * 1000)
-        with open(self.host(path), "w", encoding="utf-8", newline="\r\n") as f:
+        # UTF-16 with its mark, as regedit writes it: a value may name a folder in any alphabet.
+        with open(self.host(path), "w", encoding="utf-16", newline="\r\n") as f:
             f.write("\n".join(lines))
         status, out, err = self.run("reg.exe", "import", path,
                                     *(["/reg:%d" % view] if view else []))
@@ -131,12 +138,12 @@ class Prefix:
 class Program:
     """A started program whose standard output and error are files."""
 
-    def __init__(self, command, folder):
+    def __init__(self, command, folder, env=None):
         self.folder = folder
         with open(os.path.join(folder, "out"), "wb") as out, \
                 open(os.path.join(folder, "err"), "wb") as err:
             self.process = subprocess.Popen(command, stdin=subprocess.DEVNULL, stdout=out,
-                                            stderr=err)
+                                            stderr=err, env=env)
 
     def poll(self):
         return self.process.poll()

@@ -121,18 +121,48 @@ TEST_F(CommandLine, AddThenAddAgain) {
         args.push_back(look);
         return args;
     };
+#ifdef _WIN32
+    const std::string gauges = sim.root() + "\\Gauges";
+#else
+    const std::string gauges = sim.root() + "/Gauges";
+#endif
+    // A simulator without the gauge file: the report says so under the designed lines.
     Outcome first = run(withLook("boeing"));
     EXPECT_EQ(first.status, 0);
     EXPECT_EQ(first.out,
               "Tavisk Mobile Data collector gauge:\n- Correctly added to the 2D Panel.\n"
-              "- Correctly added to the 3D Panel (virtual cockpit)\n");
+              "- Correctly added to the 3D Panel (virtual cockpit)\n- TaviskMobile.dll is not in " +
+                  gauges +
+                  ": the simulator cannot load the gauge. Run the setup program again, or copy "
+                  "it there.\n");
     EXPECT_NE(panel().find("Gauge02=TaviskMobile!BoeingZADOveriz, 0, 0, 1, 1\r\n"),
               std::string::npos);
+    sim.write("GAUGES/TaviskMobile.DLL", "");
     Outcome second = run(withLook("airbus"));
     EXPECT_EQ(second.status, 0);
     EXPECT_EQ(second.out,
               "Tavisk Mobile Data collector gauge:\n- Already present in the 2D panel of this "
               "aircraft.\n- Already present in the 3D panel (VC) of this aircraft.\n");
+}
+
+// The listing as the setup program reads it. Windows: UTF-16 with its mark on a pipe, which the
+// setup's program runner recognises (UTF-8 would reach it in the Windows code page).
+std::string listing(const std::string& out) {
+#ifdef _WIN32
+    if (out.empty()) {
+        return out;
+    }
+    if (out.rfind("\xFF\xFE", 0) != 0) {
+        return "(no UTF-16 mark) " + out;
+    }
+    std::string text = tavisk_test::profileText(out);
+    for (size_t at = text.find("\r\n"); at != std::string::npos; at = text.find("\r\n", at)) {
+        text.erase(at, 1);
+    }
+    return text;
+#else
+    return out;
+#endif
 }
 
 // The listing the setup program reads: browser name and folder, tab-separated, a folder without
@@ -150,13 +180,13 @@ TEST_F(CommandLine, SimulatorsListsTheInstalledOnesAndChecksAGivenFolder) {
                             sim.root() + separator);
     Outcome r = run({"--simulators"});
     EXPECT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(r.out, "P3D\t" + sim.root() + "\n");
+    EXPECT_EQ(listing(r.out), "P3D\t" + sim.root() + "\n");
 
     const std::string fsx = dir.file("FSX");
     tavisk_test::writeAll(fsx + "/FSX.exe", "");
     r = run({"--simulators", "--sim-folder", fsx});
     EXPECT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(r.out, "FSX\t" + fsx + "\n");
+    EXPECT_EQ(listing(r.out), "FSX\t" + fsx + "\n");
 
     const std::string notASimulator = dir.file("Downloads");
     std::filesystem::create_directories(notASimulator);

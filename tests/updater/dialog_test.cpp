@@ -33,6 +33,7 @@ class Dialog : public ::testing::Test {
     void SetUp() override {
         updater::setLogSink(quietLog);
         sim.write("Prepar3D.exe", "");
+        sim.write("Gauges/TaviskMobile.dll", "");
         sim.write("SimObjects/Airplanes/Jet/Aircraft.cfg",
                   SimulatorTree::fltsim(0, "Jet", "Orrimel", "J1", "Blue") +
                       SimulatorTree::fltsim(1, "Jet", "ORRIMEL", "J1", "Red") +
@@ -141,6 +142,25 @@ TEST_F(Dialog, AddButtonReportsAndChangesTheSelectedAircraft) {
               std::string::npos);
 }
 
+// The panel names the gauge now, but the simulator has no file to load: one more line says so.
+TEST_F(Dialog, ReportSaysWhenTheSimulatorHasNoGaugeFile) {
+    std::filesystem::remove(sim.root() + "/Gauges/TaviskMobile.dll");
+    useSettingsFolder(sim.root());
+    host.open(dlg);
+    ASSERT_TRUE(waitForScan());
+    ASSERT_TRUE(host.select(1002, "Orrimel"));
+    host.click(1010);
+    ASSERT_EQ(host.messages().size(), 1u);
+    EXPECT_EQ(host.messages()[0].caption, "Report");
+    EXPECT_EQ(
+        host.messages()[0].text,
+        "Tavisk Mobile Data collector gauge:\n- Correctly added to the 2D Panel.\n- Correctly "
+        "added to the 3D Panel (virtual cockpit)\n- TaviskMobile.dll is not in " +
+            std::filesystem::path(sim.root() + "/Gauges").make_preferred().string() +
+            ": the simulator cannot load the gauge. Run the setup program again, or copy "
+            "it there.\n");
+}
+
 TEST_F(Dialog, ChangeFolder) {
     host.open(dlg);
     host.pump();
@@ -202,6 +222,84 @@ TEST_F(Dialog, CloseButtonEndsTheDialog) {
     EXPECT_EQ(*host.result(), 2);
     host.close();
     EXPECT_FALSE(dlg.scanRunning());
+}
+
+// The setup program opens the dialog on the simulator it installed to: its kind comes from the
+// program in the folder, so a pilot of any of the three adds the gauge through the dialog.
+TEST(DialogStartFolder, OpensOnTheSimulatorFoundThere) {
+    struct Case {
+        const char* program;
+        const char* lastUsed;
+        const char* settingsKey;
+        const char* browserName;
+        const char* aircraft;
+    };
+    for (const Case& k :
+         {Case{"fs9.exe", "fs9", "fs9Dir", "FS2004", "Aircraft/Jet"},
+          Case{"FSX.EXE", "FSX", "FSXDir", "FSX", "SimObjects/Airplanes/Jet"},
+          Case{"Prepar3D.exe", "P3D", "P3DDir", "P3D", "SimObjects/Airplanes/Jet"}}) {
+        SCOPED_TRACE(k.program);
+        updater::setLogSink(quietLog);
+        tavisk_test::TempDir dir;
+        tavisk_test::UserFolders user{dir};
+        // A folder outside any Windows code page but one: found, stored and read back.
+        SimulatorTree sim{dir.file("Симуляторы")};
+        sim.write(k.program, "");
+        sim.write("gauges/taviskmobile.dll", "");
+        const std::string jet = k.aircraft;
+        sim.write(jet + "/aircraft.cfg", SimulatorTree::fltsim(0, "Jet", "Orrimel", "J1", "Blue"));
+        sim.write(jet + "/panel/panel.cfg", SimulatorTree::panelCfg(2, true));
+        updater::CTaviskMobilePanelUpdaterDlg dlg(sim.root());
+        HeadlessHost host;
+        host.open(dlg);
+        EXPECT_FALSE(dlg.startRefused());
+        EXPECT_EQ(host.text(1000), sim.root());
+        EXPECT_TRUE(tavisk_test::sameProfileText(
+            readAll(user.settingsFile()), std::string("[GENERAL]\n") + k.settingsKey + "=" +
+                                              sim.root() + "\nLastUsedVer=" + k.lastUsed + "\n"))
+            << readAll(user.settingsFile());
+        ASSERT_TRUE(host.pumpUntil([&] { return !dlg.scanRunning() && host.isEnabled(1002); }));
+        EXPECT_EQ(host.items(1002), (Items{"Orrimel"}));
+        EXPECT_EQ(host.text(1004), "Blue");
+        host.click(1010);
+        ASSERT_EQ(host.messages().size(), 1u);
+        EXPECT_EQ(host.messages()[0].caption, "Report");
+        EXPECT_EQ(host.messages()[0].text,
+                  "Tavisk Mobile Data collector gauge:\n- Correctly added to the 2D Panel.\n"
+                  "- Correctly added to the 3D Panel (virtual cockpit)\n");
+        std::string panel = readAll(sim.root() + "/" + jet + "/panel/panel.cfg");
+        EXPECT_NE(panel.find("TaviskMobile!BoeingZADOveriz, 0, 0, 1, 1\r\n"), std::string::npos)
+            << panel;
+        // "Change..." asks for this kind's folder.
+        host.answerFolder(std::nullopt);
+        host.click(1001);
+        EXPECT_EQ(host.browserTitles(),
+                  (Items{std::string("Select ") + k.browserName + " installation folder"}));
+        host.close();
+        updater::setLogSink(nullptr);
+    }
+}
+
+TEST(DialogStartFolder, AFolderWithoutASimulatorIsSaidAndNoDialogShows) {
+    tavisk_test::TempDir dir;
+    tavisk_test::UserFolders user{dir};
+    const std::string downloads = dir.file("Downloads");
+    tavisk_test::writeAll(downloads + "/setup.exe", "");
+    for (const std::string& folder : {downloads, dir.file("nowhere")}) {
+        SCOPED_TRACE(folder);
+        HeadlessHost host;
+        host.setScript([](HeadlessHost& h) { h.click(1010); });  // never reached
+        updater::CTaviskMobilePanelUpdaterApp app(host, folder);
+        EXPECT_EQ(app.run(), 1);
+        ASSERT_EQ(host.messages().size(), 1u);
+        EXPECT_EQ(host.messages()[0].text,
+                  folder == downloads ? "No simulator the panel updater knows is in " + downloads +
+                                            ": none of fs9.exe, fsx.exe, Prepar3D.exe is there."
+                                      : "The simulator folder does not exist: " + folder);
+        EXPECT_EQ(host.messages()[0].caption, "Folder Error");
+        EXPECT_EQ(host.messages()[0].icon, MessageIcon::Error);
+        EXPECT_FALSE(std::filesystem::exists(user.settingsFile()));
+    }
 }
 
 TEST(DialogApp, RunsTheDialogModally) {

@@ -13,6 +13,17 @@
 
 namespace tavisk_test {
 
+// Paths in the tests are UTF-8, as the code under test takes them, on Windows too (where a
+// narrow path would be read in the Windows code page).
+inline std::filesystem::path pathOf(const std::string& utf8) {
+    return std::filesystem::path(std::u8string(utf8.begin(), utf8.end()));
+}
+
+inline std::string utf8Of(const std::filesystem::path& path) {
+    const std::u8string text = path.u8string();
+    return std::string(text.begin(), text.end());
+}
+
 class TempDir {
   public:
     TempDir() {
@@ -34,20 +45,20 @@ class TempDir {
     TempDir& operator=(const TempDir&) = delete;
 
     const std::filesystem::path& path() const { return root_; }
-    std::string file(const std::string& relative) const { return (root_ / relative).string(); }
+    std::string file(const std::string& relative) const { return utf8Of(root_ / pathOf(relative)); }
 
   private:
     std::filesystem::path root_;
 };
 
 inline void writeAll(const std::string& path, const std::string& text) {
-    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    std::filesystem::create_directories(pathOf(path).parent_path());
+    std::ofstream out(pathOf(path), std::ios::binary | std::ios::trunc);
     out << text;
 }
 
 inline std::string readAll(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
+    std::ifstream in(pathOf(path), std::ios::binary);
     return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
@@ -62,8 +73,47 @@ inline std::string comparablePath(std::string path) {
     return path;
 }
 
+// A profile file's text as UTF-8: Windows keeps a file in UTF-16 (with its mark) once it holds a
+// text its code page cannot say, such as a folder in another alphabet.
+inline std::string profileText(const std::string& bytes) {
+    if (bytes.size() < 2 || static_cast<unsigned char>(bytes[0]) != 0xFF ||
+        static_cast<unsigned char>(bytes[1]) != 0xFE) {
+        return bytes;
+    }
+    std::string text;
+    for (size_t i = 2; i + 1 < bytes.size(); i += 2) {
+        unsigned long c =
+            static_cast<unsigned char>(bytes[i]) |
+            (static_cast<unsigned long>(static_cast<unsigned char>(bytes[i + 1])) << 8);
+        if (c >= 0xD800 && c < 0xDC00 && i + 3 < bytes.size()) {
+            unsigned long low =
+                static_cast<unsigned char>(bytes[i + 2]) |
+                (static_cast<unsigned long>(static_cast<unsigned char>(bytes[i + 3])) << 8);
+            c = 0x10000 + ((c - 0xD800) << 10) + (low - 0xDC00);
+            i += 2;
+        }
+        if (c < 0x80) {
+            text += static_cast<char>(c);
+        } else if (c < 0x800) {
+            text += static_cast<char>(0xC0 | (c >> 6));
+            text += static_cast<char>(0x80 | (c & 0x3F));
+        } else if (c < 0x10000) {
+            text += static_cast<char>(0xE0 | (c >> 12));
+            text += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            text += static_cast<char>(0x80 | (c & 0x3F));
+        } else {
+            text += static_cast<char>(0xF0 | (c >> 18));
+            text += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+            text += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            text += static_cast<char>(0x80 | (c & 0x3F));
+        }
+    }
+    return text;
+}
+
 // The section headers and key=value lines of a profile text, trimmed, one a line, in file order.
-inline std::string profileEntries(const std::string& text) {
+inline std::string profileEntries(const std::string& bytes) {
+    const std::string text = profileText(bytes);
     std::string entries;
     size_t start = 0;
     while (start < text.size()) {

@@ -146,18 +146,21 @@ int GtkHost::runModal(CDialogBase& dialog) {
         return -1;
     }
     result_ = -1;
+    ended_ = false;
     widgets_.clear();
     lists_.clear();
     buildWindow();
     dialog_ = &dialog;
     dialog.attach(this);
     dialog.onInitDialog();
-    gtk_widget_show_all(window_);
-
-    loop_ = g_main_loop_new(nullptr, FALSE);
-    g_main_loop_run(loop_);
-    g_main_loop_unref(loop_);
-    loop_ = nullptr;
+    // A dialog may refuse to start (a folder without a simulator): it is then never shown.
+    if (!ended_) {
+        gtk_widget_show_all(window_);
+        loop_ = g_main_loop_new(nullptr, FALSE);
+        g_main_loop_run(loop_);
+        g_main_loop_unref(loop_);
+        loop_ = nullptr;
+    }
 
     dialog.onDestroy();
     {
@@ -182,6 +185,7 @@ int GtkHost::runModal(CDialogBase& dialog) {
 
 void GtkHost::endDialog(int result) {
     result_ = result;
+    ended_ = true;
     if (loop_ != nullptr) {
         g_main_loop_quit(loop_);
     }

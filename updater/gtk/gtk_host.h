@@ -59,6 +59,7 @@ class GtkHost : public DialogHost, public Controls {
     GtkWidget* window_ = nullptr;
     GMainLoop* loop_ = nullptr;
     int result_ = -1;
+    bool ended_ = false;
     bool updating_ = false;  // programmatic list changes send no notification
     std::map<int, GtkWidget*> widgets_;
     std::map<int, SortedItems> lists_;

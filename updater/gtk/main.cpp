@@ -1,5 +1,6 @@
 // TaviskMobilePanelUpdater on Linux: the GTK dialog, or the command-line mode with arguments.
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -8,8 +9,9 @@
 #include "updater/panel_updater_app.h"
 
 int main(int argc, char** argv) {
-    if (argc > 1) {
-        std::vector<std::string> args(argv + 1, argv + argc);
+    std::vector<std::string> args(argv + 1, argv + argc);
+    std::optional<std::string> simulatorFolder = updater::dialogFolderArgument(args);
+    if (!args.empty() && !simulatorFolder) {
         return updater::runCommandLine(args, stdout, stderr);
     }
     updater::GtkHost host(&argc, &argv);
@@ -19,6 +21,6 @@ int main(int argc, char** argv) {
                      "--list / --add\n");
         return 1;
     }
-    updater::CTaviskMobilePanelUpdaterApp app(host);
+    updater::CTaviskMobilePanelUpdaterApp app(host, simulatorFolder);
     return app.run();
 }

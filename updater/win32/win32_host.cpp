@@ -4,6 +4,7 @@
 #include <objbase.h>
 #include <shlobj.h>
 
+#include "platform/win32/wide.h"
 #include "updater/win32/resource.h"
 
 namespace updater {
@@ -17,7 +18,13 @@ static_assert(IDC_LOOK == kLookList && IDC_ADD == kAddButton && IDCANCEL == kClo
 
 namespace {
 constexpr UINT kRunPosted = WM_APP + 1;
+
+// Folders and our own texts are UTF-8; the aircraft's names come from the simulator's files in
+// its 8-bit code page and stay in the ANSI calls, as the combo boxes hold them.
+bool wideText(const std::string& text, std::wstring& wide) {
+    return platform::toWide(text, wide);
 }
+}  // namespace
 
 Win32Host::~Win32Host() {
     if (comInitialised_) {
@@ -35,7 +42,8 @@ bool Win32Host::initialise() {
 
 int Win32Host::runModal(CDialogBase& dialog) {
     dialog_ = &dialog;
-    INT_PTR result = DialogBoxParamA(instance_, MAKEINTRESOURCEA(dialog.templateId()), nullptr,
+    // A Unicode window: its location field shows a folder in any alphabet.
+    INT_PTR result = DialogBoxParamW(instance_, MAKEINTRESOURCEW(dialog.templateId()), nullptr,
                                      dialogProc, reinterpret_cast<LPARAM>(this));
     dialog_ = nullptr;
     return static_cast<int>(result);
@@ -45,10 +53,10 @@ INT_PTR CALLBACK Win32Host::dialogProc(HWND hwnd, UINT message, WPARAM wParam, L
     Win32Host* host = nullptr;
     if (message == WM_INITDIALOG) {
         host = reinterpret_cast<Win32Host*>(lParam);
-        SetWindowLongPtrA(hwnd, DWLP_USER, lParam);
+        SetWindowLongPtrW(hwnd, DWLP_USER, lParam);
         host->hwnd_ = hwnd;
     } else {
-        host = reinterpret_cast<Win32Host*>(GetWindowLongPtrA(hwnd, DWLP_USER));
+        host = reinterpret_cast<Win32Host*>(GetWindowLongPtrW(hwnd, DWLP_USER));
     }
     return host != nullptr ? host->handle(message, wParam, lParam) : FALSE;
 }
@@ -95,7 +103,12 @@ void Win32Host::endDialog(int result) {
 }
 
 void Win32Host::setText(int id, const std::string& text) {
-    SetDlgItemTextA(hwnd_, id, text.c_str());
+    std::wstring wide;
+    if (wideText(text, wide)) {
+        SetDlgItemTextW(hwnd_, id, wide.c_str());
+    } else {
+        SetDlgItemTextA(hwnd_, id, text.c_str());
+    }
 }
 
 std::string Win32Host::text(int id) const {
@@ -159,23 +172,28 @@ void Win32Host::setIcon(int resourceId) {
 }
 
 bool Win32Host::browseForFolder(const std::string& title, std::string& folder) {
-    BROWSEINFOA info = {};
+    std::wstring wideTitle;
+    if (!wideText(title, wideTitle)) {
+        wideTitle.clear();
+    }
+    BROWSEINFOW info = {};
     info.hwndOwner = nullptr;
     info.pidlRoot = nullptr;
-    info.lpszTitle = title.c_str();
+    info.lpszTitle = wideTitle.c_str();
     info.ulFlags = BIF_NEWDIALOGSTYLE | BIF_EDITBOX | BIF_NONEWFOLDERBUTTON;
-    PIDLIST_ABSOLUTE chosen = SHBrowseForFolderA(&info);
+    PIDLIST_ABSOLUTE chosen = SHBrowseForFolderW(&info);
     if (chosen == nullptr) {
         return false;
     }
-    char path[MAX_PATH] = {};
-    bool hasPath = SHGetPathFromIDListA(chosen, path) != FALSE;
+    // Wide: the ANSI form names a folder outside the code page with question marks.
+    wchar_t path[MAX_PATH] = {};
+    bool hasPath = SHGetPathFromIDListW(chosen, path) != FALSE;
     CoTaskMemFree(chosen);
     if (!hasPath) {
         return false;
     }
-    folder = path;
-    return true;
+    folder = platform::toUtf8(path);
+    return !folder.empty();
 }
 
 void Win32Host::messageBox(const std::string& text, const std::string& caption, MessageIcon icon) {
@@ -185,14 +203,20 @@ void Win32Host::messageBox(const std::string& text, const std::string& caption, 
     } else if (icon == MessageIcon::Error) {
         type |= MB_ICONERROR;
     }
-    MessageBoxA(hwnd_, text.c_str(), caption.c_str(), type);
+    std::wstring wideMessage;
+    std::wstring wideCaption;
+    if (wideText(text, wideMessage) && wideText(caption, wideCaption)) {
+        MessageBoxW(hwnd_, wideMessage.c_str(), wideCaption.c_str(), type);
+    } else {
+        MessageBoxA(hwnd_, text.c_str(), caption.c_str(), type);
+    }
 }
 
 void Win32Host::post(std::function<void()> task) {
     std::lock_guard<std::mutex> lock(mutex_);
     tasks_.push_back(std::move(task));
     if (hwnd_ != nullptr) {
-        PostMessageA(hwnd_, kRunPosted, 0, 0);
+        PostMessageW(hwnd_, kRunPosted, 0, 0);
     }
 }
 
