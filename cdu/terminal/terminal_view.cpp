@@ -197,8 +197,10 @@ void TerminalView::pairing(const std::vector<std::string>& lines) {
     pairingLines.clear();
     for (const std::string& line : lines) {
         if (pairingLines.size() == kPairingLines) {
-            pairingLines.push_back("(" + std::to_string(lines.size() - kPairingLines) +
-                                   " more: see the pairing page)");
+            std::string more = "(";
+            more += std::to_string(lines.size() - kPairingLines);
+            more += " more: see the pairing page)";
+            pairingLines.push_back(std::move(more));
             break;
         }
         // The program's name that starts each console line says nothing under its screen.
