@@ -304,6 +304,9 @@ int main(int argc, char** argv) {
         if (connection == platform::kInvalidSocket) {
             if (const char* hint = hints.due(Clock::now())) {
                 std::fprintf(stderr, "%s\n", hint);
+                if (hint == cdu::kStartHint && web) {
+                    web->noGaugeSinceStart();
+                }
             }
             continue;
         }

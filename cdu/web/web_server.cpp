@@ -182,4 +182,16 @@ void WebServer::gaugeConnected(bool connected) {
     state->postFlush(state);
 }
 
+void WebServer::noGaugeSinceStart() {
+    {
+        std::lock_guard<std::mutex> lock(state->m);
+        if (state->gaugeLate || state->hadGauge) {
+            return;
+        }
+        state->gaugeLate = true;
+        state->lookChanged();
+    }
+    state->postFlush(state);
+}
+
 }  // namespace cdu

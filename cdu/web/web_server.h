@@ -87,6 +87,9 @@ class WebServer {
     // Whether the gauge is connected: the browsers show it; keys are refused while it is not.
     // A gauge that goes takes its look with it; the next one tells its own.
     void gaugeConnected(bool connected);
+    // No gauge has come within the wait after the start: the browsers give the console's advice
+    // (reload the aircraft, or the gauge's Reconnect setting) until one does.
+    void noGaugeSinceStart();
 
   private:
     friend class WebSession;

@@ -89,7 +89,8 @@ struct WebServer::State {
     bool gauge = false;
     bool flushPosted = false;
     LookChoice looks;
-    bool hadGauge = false;  // a gauge has connected since the start
+    bool hadGauge = false;   // a gauge has connected since the start
+    bool gaugeLate = false;  // and none came within the wait after the start
     std::shared_ptr<const std::string> lookEvent;
     uint64_t lookVersion = 0;
 
@@ -127,14 +128,17 @@ struct WebServer::State {
 
     // The look event, made anew under the mutex when what it says changed: the look of the
     // keys ("" until a gauge has told it), the gauge's look ("" until its first page), whether
-    // the look was forced, whether any gauge has come yet, and a mismatch in words.
+    // the look was forced, whether any gauge has come yet, a mismatch in words, and whether the
+    // wait for the first gauge is over (the simulator may fly an aircraft whose gauge does not
+    // look for a tavisk-cdu started again).
     void lookChanged() {
         std::string text = looks.mismatchText();
         lookEvent = std::make_shared<const std::string>(
             std::string("event: look\ndata: {\"keys\":\"") + lookName(looks.keys()) +
-            "\",\"gauge\":\"" + lookName(looks.gauge()) + "\",\"forced\":" +
-            (looks.forced() ? "true" : "false") + ",\"hadGauge\":" + (hadGauge ? "true" : "false") +
-            ",\"mismatch\":\"" + text + "\"}\n\n");
+            "\",\"gauge\":\"" + lookName(looks.gauge()) +
+            "\",\"forced\":" + (looks.forced() ? "true" : "false") +
+            ",\"hadGauge\":" + (hadGauge ? "true" : "false") + ",\"mismatch\":\"" + text +
+            "\",\"gaugeLate\":" + (gaugeLate && !hadGauge ? "true" : "false") + "}\n\n");
         ++lookVersion;
     }
 
