@@ -261,6 +261,10 @@ void WebSession::key(const std::string& word, bool keepAlive) {
                keepAlive);
         return;
     }
+    if (browserGone()) {
+        close();
+        return;
+    }
     switch (state.sink(word, peer)) {
         case KeyResult::Queued:
             send(std::string("HTTP/1.1 204 No Content\r\nCache-Control: no-store\r\n") +
@@ -278,6 +282,24 @@ void WebSession::key(const std::string& word, bool keepAlive) {
             answer(503, "the gauge has another look now: key not sent\n", keepAlive);
             return;
     }
+}
+
+// A browser that gave up waiting for its key's answer closed the connection; a server that was
+// held up (stopped, or its machine busy) reads the request only after that. Its key would act on
+// a screen the pilot no longer sees: it is not queued.
+bool WebSession::browserGone() {
+    auto& socket = stream.socket();
+    error_code ec;
+    const bool wasNonBlocking = socket.non_blocking();
+    socket.non_blocking(true, ec);
+    if (ec) {
+        return false;
+    }
+    char byte;
+    const std::size_t n = socket.receive(asio::buffer(&byte, 1), tcp::socket::message_peek, ec);
+    error_code ignored;
+    socket.non_blocking(wasNonBlocking, ignored);
+    return ec == asio::error::eof || ec == asio::error::connection_reset || (!ec && n == 0);
 }
 
 // Headers past the limit are most often a cookie jar that another web service at this address

@@ -56,6 +56,7 @@ class WebSession : public std::enable_shared_from_this<WebSession> {
     void uncount();
     void release();
     void key(const std::string& word, bool keepAlive);
+    bool browserGone();
     void answer(int status, const char* reason, bool keepAlive);
     void notice(int status, std::string_view title,
                 std::initializer_list<std::string_view> paragraphs, bool keepAlive);
