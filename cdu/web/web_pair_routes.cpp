@@ -136,7 +136,7 @@ void WebSession::pairPage(const http::request<http::string_body>& req, std::stri
 
 std::vector<std::string> WebServer::State::pairingAddresses(const std::string& code) const {
     std::vector<std::string> out;
-    for (const std::string& host : options.pairHosts) {
+    for (const std::string& host : pairHosts) {
         std::string address = "http://";
         address += host;
         address += ':';

@@ -41,6 +41,11 @@ struct WebOptions {
     std::vector<std::string> ownHosts;
     // The network addresses that pairing addresses name (the machine's own, not loopback).
     std::vector<std::string> pairHosts;
+    // On every address: the machine's IPv4 addresses now (loopback ones among them). They are
+    // taken again every few seconds and when a connection comes to an address not known, so
+    // that one gained after the start (Wi-Fi joined later, a new lease) is offered by the
+    // pairing page and the console and is answered. Called on the server's thread.
+    std::function<std::vector<std::string>()> ownAddresses;
     // Makes and keeps a new key when the pairing page forgets every tablet; called on the
     // server's thread. Without it the new key lasts as long as the server.
     std::function<NewPairKey()> forgetTablets;

@@ -66,12 +66,17 @@ class WebSession;
 
 struct WebServer::State {
     State(std::optional<Look> l, KeySink s, WebOptions o)
-        : sink(std::move(s)), options(std::move(o)), looks(l) {
+        : sink(std::move(s)), options(std::move(o)), pairHosts(options.pairHosts), looks(l) {
         lookChanged();
     }
 
     const KeySink sink;
     const WebOptions options;
+    // The machine's addresses as last taken (server thread): those the pairing addresses name,
+    // and every one a Host header may name besides options.ownHosts.
+    std::vector<std::string> pairHosts;
+    std::vector<std::string> addresses;
+    std::chrono::steady_clock::time_point addressesTaken{};
     std::string page;  // the CDU page, its look left empty
     uint16_t port = 0;
     bool loopbackOnly = true;
@@ -79,6 +84,7 @@ struct WebServer::State {
     asio::io_context io{1};
     tcp::acceptor acceptor{io};
     asio::steady_timer heartbeat{io};
+    asio::steady_timer addressTimer{io};
     asio::steady_timer stopTimer{io};
     std::thread thread;
 
@@ -167,6 +173,9 @@ struct WebServer::State {
     void pairedFrom(const std::string& peer);
     std::vector<std::string> pairingAddresses(const std::string& code) const;
     void announce();
+    void takeAddresses();
+    void watchAddresses(const std::shared_ptr<State>& self);
+    void arrivedAt(const asio::ip::address& local);
     // What forgetting came to: whether the old key pairs nothing now, and whether that lasts
     // past the server's end (the new key is kept).
     struct Forgetting {
@@ -199,8 +208,10 @@ struct WebServer::State {
         if (isLoopbackHost(host)) {
             return true;
         }
-        return !loopbackOnly && std::find(options.ownHosts.begin(), options.ownHosts.end(), host) !=
-                                    options.ownHosts.end();
+        return !loopbackOnly &&
+               (std::find(options.ownHosts.begin(), options.ownHosts.end(), host) !=
+                    options.ownHosts.end() ||
+                std::find(addresses.begin(), addresses.end(), host) != addresses.end());
     }
 };
 
