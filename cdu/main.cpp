@@ -320,6 +320,9 @@ int main(int argc, char** argv) {
         if (connection == platform::kInvalidSocket) {
             if (const char* hint = hints.due(Clock::now())) {
                 std::fprintf(stderr, "%s\n", hint);
+                if (hint == cdu::kStartHint && web) {
+                    web->noGaugeSinceStart();
+                }
             }
             continue;
         }
@@ -350,6 +353,7 @@ int main(int argc, char** argv) {
                 break;
             }
             const std::vector<std::string> typed = shared->typed.takeAll();
+            const std::size_t late = shared->typed.takeDropped();
             // Keys go after the first page: before it the gauge has no FMC to take them, and
             // without --look its look is not known.
             const bool keysGo = shared->keysGo();
@@ -358,6 +362,11 @@ int main(int argc, char** argv) {
                 keysGo && nextKey < options.keys.size() && Clock::now() >= nextKeyAt &&
                 (shared->pages > 0 || Clock::now() - connectedAt > std::chrono::seconds(2));
             lock.unlock();
+            if (late > 0) {
+                display.note(std::to_string(late) +
+                             (late == 1 ? " key of a browser was" : " keys of browsers were") +
+                             " not sent: they waited more than 2 s to go to the gauge");
+            }
             for (const std::string& word : typed) {
                 sendWord(connection, look, word);
             }

@@ -78,6 +78,10 @@ void WebServer::State::accept(const std::shared_ptr<State>& self) {
                 from = asio::ip::make_address_v4(asio::ip::v4_mapped, from.to_v6());
             }
             const bool loopbackPeer = from.is_loopback();
+            tcp::endpoint here = socket.local_endpoint(ec2);
+            if (!ec2) {
+                arrivedAt(here.address());
+            }
             std::string peer = from.to_string();
             const Admission admission = admit(peer, loopbackPeer);
             if (admission == Admission::Refused) {
@@ -208,6 +212,75 @@ void WebServer::State::refuse(tcp::socket socket) {
     }
     ++refusing;
     std::make_shared<Refusal>(std::move(socket), io, refusing)->start();
+}
+
+// Addresses are taken again this often, and at most this often for a connection to one not
+// known: a flood of connections enumerates the interfaces no more than once a second.
+constexpr auto kAddressCheck = std::chrono::seconds(5);
+constexpr auto kAddressRetake = std::chrono::seconds(1);
+// More than any computer has; a bound on what the pairing page and the console list.
+constexpr std::size_t kMaxAddresses = 256;
+
+// The machine's addresses now: a change (an address gained or lost) gives the console a new
+// pairing address for each, and the pairing page's next code names them.
+void WebServer::State::takeAddresses() {
+    if (!options.ownAddresses || loopbackOnly) {
+        return;
+    }
+    addressesTaken = std::chrono::steady_clock::now();
+    std::vector<std::string> now;
+    std::vector<std::string> pair;
+    for (const std::string& address : options.ownAddresses()) {
+        if (now.size() >= kMaxAddresses) {
+            break;
+        }
+        now.push_back(lowered(address));
+        if (!isLoopbackHost(address)) {
+            pair.push_back(address);
+        }
+    }
+    addresses = std::move(now);
+    // The same addresses in another order are no change.
+    std::vector<std::string> before = pairHosts;
+    std::vector<std::string> after = pair;
+    std::sort(before.begin(), before.end());
+    std::sort(after.begin(), after.end());
+    if (after != before) {
+        pairHosts = std::move(pair);
+        announce();
+    }
+}
+
+void WebServer::State::watchAddresses(const std::shared_ptr<State>& self) {
+    if (!options.ownAddresses || loopbackOnly) {
+        return;
+    }
+    addressTimer.expires_after(kAddressCheck);
+    addressTimer.async_wait([this, self](error_code ec) {
+        if (ec || stopping) {
+            return;
+        }
+        takeAddresses();
+        watchAddresses(self);
+    });
+}
+
+// A connection came to `local`, one of this computer's addresses by definition: one not known
+// yet was gained since the addresses were last taken.
+void WebServer::State::arrivedAt(const asio::ip::address& local) {
+    if (!options.ownAddresses || loopbackOnly || local.is_loopback()) {
+        return;
+    }
+    asio::ip::address address = local;
+    if (address.is_v6() && address.to_v6().is_v4_mapped()) {
+        address = asio::ip::make_address_v4(asio::ip::v4_mapped, address.to_v6());
+    }
+    const std::string text = address.to_string();
+    if (std::find(pairHosts.begin(), pairHosts.end(), text) != pairHosts.end() ||
+        std::chrono::steady_clock::now() - addressesTaken < kAddressRetake) {
+        return;
+    }
+    takeAddresses();
 }
 
 }  // namespace cdu

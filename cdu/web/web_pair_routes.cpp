@@ -14,16 +14,22 @@ std::string WebSession::pairCookie() const {
 // page, so the code leaves the address bar; once used, it pairs no other browser.
 void WebSession::pair(std::string_view code, Pairing pairing, bool keepAlive) {
     if (state.key.empty()) {
-        answer(404, "not found\n", keepAlive);
+        notice(404, "No pairing here",
+               {"This tavisk-cdu serves this computer alone, so it pairs no tablet.",
+                "Start tavisk-cdu for the home network (see its README), then open its pairing "
+                "page on the computer for a pairing address."},
+               keepAlive);
         return;
     }
     if (pairing != Pairing::Paired) {
         std::optional<PairingCodes::Kind> used =
             state.codes.use(code, std::chrono::steady_clock::now());
         if (!used) {
-            answer(403,
-                   "this pairing address has been used or is no longer valid: open the "
-                   "pairing page of tavisk-cdu on its computer for a new one\n",
+            notice(403, "This pairing address has been used",
+                   {"Each pairing address pairs one browser, once, and for a few minutes: this "
+                    "one has been used already or is no longer valid.",
+                    "Open the pairing page of tavisk-cdu on the computer that runs it: it shows "
+                    "a new pairing address. Scan or type that one on this tablet."},
                    keepAlive);
             return;
         }
@@ -44,19 +50,32 @@ void WebSession::pair(std::string_view code, Pairing pairing, bool keepAlive) {
 // loopback name only. The computer's own name and name.local are for tablets: a neighbour that
 // answers for name.local (mDNS has no authentication) first with its own address, then with
 // 127.0.0.1, would have a page in this computer's browser reach these same-origin and make codes.
-bool WebSession::pairingPageAllowed(std::string_view host, bool keepAlive) {
+bool WebSession::pairingPageAllowed(std::string_view host, bool forPerson, bool keepAlive) {
+    const std::string local = "http://127.0.0.1:" + std::to_string(state.port) + "/pair";
     if (!loopbackPeer) {
-        answer(403, "the pairing page opens only on the computer that runs tavisk-cdu\n",
-               keepAlive);
+        if (forPerson) {
+            notice(403, "The pairing page is on the computer",
+                   {"The pairing page opens only on the computer that runs tavisk-cdu, so that "
+                    "no tablet can pair itself or another.",
+                    "On that computer, open " + local +
+                        " in its browser: it shows a pairing address and its QR code. Scan "
+                        "the code or type the address on this tablet."},
+                   keepAlive);
+        } else {
+            answer(403, "the pairing page opens only on the computer that runs tavisk-cdu\n",
+                   keepAlive);
+        }
         return false;
     }
     if (!isLoopbackHost(WebServer::State::hostName(host))) {
-        answer(403,
-               ("the pairing page opens only by this computer's loopback address: http://"
-                "127.0.0.1:" +
-                std::to_string(state.port) + "/pair\n")
-                   .c_str(),
-               keepAlive);
+        const std::string text =
+            "the pairing page opens only by this computer's loopback address: " + local;
+        if (forPerson) {
+            notice(403, "Open the pairing page by its loopback address",
+                   {text + ".", "Other names of this computer are for the tablets."}, keepAlive);
+        } else {
+            answer(403, (text + "\n").c_str(), keepAlive);
+        }
         return false;
     }
     return true;
@@ -65,7 +84,7 @@ bool WebSession::pairingPageAllowed(std::string_view host, bool keepAlive) {
 // The pairing page's data and actions.
 void WebSession::pairPage(const http::request<http::string_body>& req, std::string_view path,
                           std::string_view query, std::string_view host, bool keepAlive) {
-    if (!pairingPageAllowed(host, keepAlive)) {
+    if (!pairingPageAllowed(host, false, keepAlive)) {
         return;
     }
     const bool isGet = req.method() == http::verb::get || req.method() == http::verb::head;
@@ -117,7 +136,7 @@ void WebSession::pairPage(const http::request<http::string_body>& req, std::stri
 
 std::vector<std::string> WebServer::State::pairingAddresses(const std::string& code) const {
     std::vector<std::string> out;
-    for (const std::string& host : options.pairHosts) {
+    for (const std::string& host : pairHosts) {
         std::string address = "http://";
         address += host;
         address += ':';

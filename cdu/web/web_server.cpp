@@ -20,6 +20,7 @@ void WebServer::State::stopAll() {
     error_code ignored;
     acceptor.close(ignored);
     heartbeat.cancel();
+    addressTimer.cancel();
     std::vector<WebSession*> now(sessions.begin(), sessions.end());
     for (WebSession* s : now) {
         if (sessions.count(s) != 0) {
@@ -100,6 +101,7 @@ bool WebServer::start(const WebAddress& address, std::string& error) {
     s.announce();
     s.accept(state);
     s.beat(state);
+    s.watchAddresses(state);
     s.thread = std::thread([self = state] {
         // A fault in a handler must not take the program down: the server goes on.
         for (;;) {
@@ -178,6 +180,18 @@ void WebServer::gaugeConnected(bool connected) {
         if (!connected && state->looks.gaugeGone()) {
             state->lookChanged();
         }
+    }
+    state->postFlush(state);
+}
+
+void WebServer::noGaugeSinceStart() {
+    {
+        std::lock_guard<std::mutex> lock(state->m);
+        if (state->gaugeLate || state->hadGauge) {
+            return;
+        }
+        state->gaugeLate = true;
+        state->lookChanged();
     }
     state->postFlush(state);
 }

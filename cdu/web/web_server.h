@@ -41,6 +41,11 @@ struct WebOptions {
     std::vector<std::string> ownHosts;
     // The network addresses that pairing addresses name (the machine's own, not loopback).
     std::vector<std::string> pairHosts;
+    // On every address: the machine's IPv4 addresses now (loopback ones among them). They are
+    // taken again every few seconds and when a connection comes to an address not known, so
+    // that one gained after the start (Wi-Fi joined later, a new lease) is offered by the
+    // pairing page and the console and is answered. Called on the server's thread.
+    std::function<std::vector<std::string>()> ownAddresses;
     // Makes and keeps a new key when the pairing page forgets every tablet; called on the
     // server's thread. Without it the new key lasts as long as the server.
     std::function<NewPairKey()> forgetTablets;
@@ -87,6 +92,9 @@ class WebServer {
     // Whether the gauge is connected: the browsers show it; keys are refused while it is not.
     // A gauge that goes takes its look with it; the next one tells its own.
     void gaugeConnected(bool connected);
+    // No gauge has come within the wait after the start: the browsers give the console's advice
+    // (reload the aircraft, or the gauge's Reconnect setting) until one does.
+    void noGaugeSinceStart();
 
   private:
     friend class WebSession;

@@ -114,10 +114,24 @@ void WebSession::handle(const http::request<http::string_body>& req) {
     }
     std::string_view host(req[http::field::host].data(), req[http::field::host].size());
     auto origin = req.find(http::field::origin);
+    // What the page's scripts read keeps its plain answers; a page a person opens gets a page.
+    const WebAsset* asset = findWebAsset(path);
+    const bool forPerson =
+        path != "/key" && path != "/events" && path != "/status" && path.substr(0, 6) != "/pair/" &&
+        (asset == nullptr || std::string_view(asset->contentType).substr(0, 9) == "text/html");
     if (!state.allowedHost(host) ||
         (origin != req.end() && std::string_view(origin->value().data(), origin->value().size()) !=
                                     "http://" + std::string(host))) {
-        answer(403, "not from this address\n", keepAlive);
+        if (forPerson) {
+            notice(403, "Not from this address",
+                   {"tavisk-cdu answers only by its computer's own addresses and names, and "
+                    "this page was asked for by another name.",
+                    "Open the pairing page of tavisk-cdu on its computer and scan or type an "
+                    "address that it shows."},
+                   keepAlive);
+        } else {
+            answer(403, "not from this address\n", keepAlive);
+        }
         return;
     }
     std::vector<std::string_view> cookies;
@@ -174,12 +188,14 @@ void WebSession::handle(const http::request<http::string_body>& req) {
         return;
     }
     // Only the compiled-in assets: no path reaches a file.
-    const WebAsset* asset = findWebAsset(path);
     if (asset == nullptr) {
-        answer(404, "not found\n", keepAlive);
+        notice(404, "Nothing here",
+               {"tavisk-cdu has no page at this address.",
+                "Open the address without a path (ending in the port and /) for the CDU."},
+               keepAlive);
         return;
     }
-    if (asset->localOnly && !pairingPageAllowed(host, keepAlive)) {
+    if (asset->localOnly && !pairingPageAllowed(host, forPerson, keepAlive)) {
         return;
     }
     const std::string page = path == "/" ? state.pageWithLook() : std::string();
@@ -245,6 +261,10 @@ void WebSession::key(const std::string& word, bool keepAlive) {
                keepAlive);
         return;
     }
+    if (browserGone()) {
+        close();
+        return;
+    }
     switch (state.sink(word, peer)) {
         case KeyResult::Queued:
             send(std::string("HTTP/1.1 204 No Content\r\nCache-Control: no-store\r\n") +
@@ -264,43 +284,105 @@ void WebSession::key(const std::string& word, bool keepAlive) {
     }
 }
 
+// A browser that gave up waiting for its key's answer closed the connection; a server that was
+// held up (stopped, or its machine busy) reads the request only after that. Its key would act on
+// a screen the pilot no longer sees: it is not queued.
+bool WebSession::browserGone() {
+    auto& socket = stream.socket();
+    error_code ec;
+    const bool wasNonBlocking = socket.non_blocking();
+    socket.non_blocking(true, ec);
+    if (ec) {
+        return false;
+    }
+    char byte;
+    const std::size_t n = socket.receive(asio::buffer(&byte, 1), tcp::socket::message_peek, ec);
+    error_code ignored;
+    socket.non_blocking(wasNonBlocking, ignored);
+    return ec == asio::error::eof || ec == asio::error::connection_reset || (!ec && n == 0);
+}
+
 // Headers past the limit are most often a cookie jar that another web service at this address
 // (any port: cookies are not bound to one) has filled: the browser is told so, in a page.
 void WebSession::headersTooLarge() {
-    static const std::string kPage =
-        "<!doctype html>\n<html lang=\"en\">\n<head><meta charset=\"utf-8\">"
-        "<meta name=\"viewport\" content=\"width=device-width\">"
-        "<title>Request too large - tavisk-cdu</title></head>\n<body>\n"
-        "<h1>This browser sent more than tavisk-cdu takes</h1>\n"
-        "<p>Its request had more than 16 KiB or 100 lines of headers. Most often the browser "
-        "keeps too many cookies for this address: another web service at the same address, on "
-        "any port, can set them, because cookies are not bound to a port.</p>\n"
-        "<p>Delete this site's cookies in the browser's settings (site data for this address), "
-        "then open a pairing address of tavisk-cdu again to pair this browser. Best, run "
-        "tavisk-cdu on a computer whose address serves nothing else to the tablet.</p>\n"
-        "</body>\n</html>\n";
-    send(
-        "HTTP/1.1 431 Request Header Fields Too Large\r\nContent-Type: text/html; "
-        "charset=utf-8\r\nContent-Length: " +
-            std::to_string(kPage.size()) + "\r\nCache-Control: no-store\r\n" + kSecurityHeaders +
-            "Connection: close\r\n\r\n" + kPage,
-        false);
+    notice(431, "Request too large",
+           {"This browser sent more than tavisk-cdu takes: its request had more than 16 KiB or 100 "
+            "lines of headers. Most often the browser "
+            "keeps too many cookies for this address: another web service at the same address, "
+            "on any port, can set them, because cookies are not bound to a port.",
+            "Delete this site's cookies in the browser's settings (site data for this address), "
+            "then open a pairing address of tavisk-cdu again to pair this browser. Best, run "
+            "tavisk-cdu on a computer whose address serves nothing else to the tablet."},
+           false);
 }
 
+namespace {
+
+const char* reasonPhrase(int status) {
+    return status == 400   ? "Bad Request"
+           : status == 401 ? "Unauthorized"
+           : status == 403 ? "Forbidden"
+           : status == 404 ? "Not Found"
+           : status == 405 ? "Method Not Allowed"
+           : status == 413 ? "Payload Too Large"
+           : status == 431 ? "Request Header Fields Too Large"
+                           : "Service Unavailable";
+}
+
+void appendEscaped(std::string& out, std::string_view text) {
+    for (char c : text) {
+        switch (c) {
+            case '&':
+                out += "&amp;";
+                break;
+            case '<':
+                out += "&lt;";
+                break;
+            case '>':
+                out += "&gt;";
+                break;
+            case '"':
+                out += "&quot;";
+                break;
+            default:
+                out += c;
+        }
+    }
+}
+
+}  // namespace
+
 void WebSession::answer(int status, const char* reason, bool keepAlive) {
-    const char* phrase = status == 400   ? "Bad Request"
-                         : status == 401 ? "Unauthorized"
-                         : status == 403 ? "Forbidden"
-                         : status == 404 ? "Not Found"
-                         : status == 405 ? "Method Not Allowed"
-                         : status == 413 ? "Payload Too Large"
-                         : status == 431 ? "Request Header Fields Too Large"
-                                         : "Service Unavailable";
-    std::string body(reason);
-    send("HTTP/1.1 " + std::to_string(status) + " " + phrase +
-             "\r\nContent-Type: text/plain; charset=utf-8\r\nContent-Length: " +
-             std::to_string(body.size()) + "\r\nCache-Control: no-store\r\n" + kSecurityHeaders +
-             (keepAlive ? "" : "Connection: close\r\n") + "\r\n" + body,
+    respond(status, "text/plain; charset=utf-8", reason, keepAlive);
+}
+
+// What a person meets in a tablet's browser (a page, not the answer a script reads): a page of
+// the phone's width that says what happened and what to do, not plain text laid out 980 px wide.
+void WebSession::notice(int status, std::string_view title,
+                        std::initializer_list<std::string_view> paragraphs, bool keepAlive) {
+    std::string page =
+        "<!doctype html>\n<html lang=\"en\">\n<head><meta charset=\"utf-8\">"
+        "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">"
+        "<title>";
+    appendEscaped(page, title);
+    page += " - tavisk-cdu</title></head>\n<body>\n<h1>";
+    appendEscaped(page, title);
+    page += "</h1>\n";
+    for (std::string_view p : paragraphs) {
+        page += "<p>";
+        appendEscaped(page, p);
+        page += "</p>\n";
+    }
+    page += "</body>\n</html>\n";
+    respond(status, "text/html; charset=utf-8", page, keepAlive);
+}
+
+void WebSession::respond(int status, std::string_view contentType, std::string_view body,
+                         bool keepAlive) {
+    send("HTTP/1.1 " + std::to_string(status) + " " + reasonPhrase(status) + "\r\nContent-Type: " +
+             std::string(contentType) + "\r\nContent-Length: " + std::to_string(body.size()) +
+             "\r\nCache-Control: no-store\r\n" + kSecurityHeaders +
+             (keepAlive ? "" : "Connection: close\r\n") + "\r\n" + std::string(body),
          keepAlive);
 }
 

@@ -8,6 +8,7 @@
 #include <boost/beast/http/parser.hpp>
 #include <boost/beast/http/string_body.hpp>
 #include <chrono>
+#include <initializer_list>
 #include <memory>
 #include <optional>
 #include <string>
@@ -55,7 +56,11 @@ class WebSession : public std::enable_shared_from_this<WebSession> {
     void uncount();
     void release();
     void key(const std::string& word, bool keepAlive);
+    bool browserGone();
     void answer(int status, const char* reason, bool keepAlive);
+    void notice(int status, std::string_view title,
+                std::initializer_list<std::string_view> paragraphs, bool keepAlive);
+    void respond(int status, std::string_view contentType, std::string_view body, bool keepAlive);
     void headersTooLarge();
     void send(std::string text, bool keepAlive);
     void linger();
@@ -65,7 +70,7 @@ class WebSession : public std::enable_shared_from_this<WebSession> {
     // web_pair_routes.cpp
     std::string pairCookie() const;
     void pair(std::string_view code, Pairing pairing, bool keepAlive);
-    bool pairingPageAllowed(std::string_view host, bool keepAlive);
+    bool pairingPageAllowed(std::string_view host, bool forPerson, bool keepAlive);
     void pairPage(const http::request<http::string_body>& req, std::string_view path,
                   std::string_view query, std::string_view host, bool keepAlive);
 

@@ -68,6 +68,9 @@ std::unique_ptr<WebServer> startWebCdu(const WebAddress& address, std::optional<
     }
     WebOptions options =
         webOptions(address.host, platform::ownIpv4Addresses(), platform::ownHostName(), key);
+    if (address.host == "0.0.0.0") {
+        options.ownAddresses = [] { return platform::ownIpv4Addresses(); };
+    }
     options.forgetTablets = [keyPath] {
         StoredKey stored = replacePairingKey(keyPath);
         // Without a settings folder no key outlives the program: the forgetting lasts.
@@ -91,6 +94,7 @@ std::unique_ptr<WebServer> startWebCdu(const WebAddress& address, std::optional<
         std::vector<std::string> held;
         std::string page;
         std::vector<std::string> current;
+        std::vector<std::string> hosts;
         PairingLines lines;
         void tell() {
             if (!lines) {
@@ -109,11 +113,20 @@ std::unique_ptr<WebServer> startWebCdu(const WebAddress& address, std::optional<
     options.announce = [console](const std::vector<std::string>& addresses) {
         std::lock_guard<std::mutex> lock(console->m);
         std::vector<std::string> lines;
-        if (console->shown++ > 0) {
-            lines.push_back(
-                "tavisk-cdu: that pairing address is used up or forgotten; the next "
-                "browser pairs with:");
+        // Where the addresses lead, without their codes: another set means the computer's
+        // addresses changed, not that a code was used.
+        std::vector<std::string> hosts;
+        for (const std::string& url : addresses) {
+            hosts.push_back(url.substr(0, url.find("/?pair=")));
         }
+        if (console->shown++ > 0) {
+            lines.push_back(hosts != console->hosts
+                                ? "tavisk-cdu: this computer's network addresses changed; the "
+                                  "next browser pairs with:"
+                                : "tavisk-cdu: that pairing address is used up or forgotten; the "
+                                  "next browser pairs with:");
+        }
+        console->hosts = std::move(hosts);
         console->current.clear();
         for (const std::string& url : addresses) {
             lines.push_back("tavisk-cdu: pairing address (pairs one browser) " + url);

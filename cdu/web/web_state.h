@@ -66,12 +66,17 @@ class WebSession;
 
 struct WebServer::State {
     State(std::optional<Look> l, KeySink s, WebOptions o)
-        : sink(std::move(s)), options(std::move(o)), looks(l) {
+        : sink(std::move(s)), options(std::move(o)), pairHosts(options.pairHosts), looks(l) {
         lookChanged();
     }
 
     const KeySink sink;
     const WebOptions options;
+    // The machine's addresses as last taken (server thread): those the pairing addresses name,
+    // and every one a Host header may name besides options.ownHosts.
+    std::vector<std::string> pairHosts;
+    std::vector<std::string> addresses;
+    std::chrono::steady_clock::time_point addressesTaken{};
     std::string page;  // the CDU page, its look left empty
     uint16_t port = 0;
     bool loopbackOnly = true;
@@ -79,6 +84,7 @@ struct WebServer::State {
     asio::io_context io{1};
     tcp::acceptor acceptor{io};
     asio::steady_timer heartbeat{io};
+    asio::steady_timer addressTimer{io};
     asio::steady_timer stopTimer{io};
     std::thread thread;
 
@@ -89,7 +95,8 @@ struct WebServer::State {
     bool gauge = false;
     bool flushPosted = false;
     LookChoice looks;
-    bool hadGauge = false;  // a gauge has connected since the start
+    bool hadGauge = false;   // a gauge has connected since the start
+    bool gaugeLate = false;  // and none came within the wait after the start
     std::shared_ptr<const std::string> lookEvent;
     uint64_t lookVersion = 0;
 
@@ -127,14 +134,17 @@ struct WebServer::State {
 
     // The look event, made anew under the mutex when what it says changed: the look of the
     // keys ("" until a gauge has told it), the gauge's look ("" until its first page), whether
-    // the look was forced, whether any gauge has come yet, and a mismatch in words.
+    // the look was forced, whether any gauge has come yet, a mismatch in words, and whether the
+    // wait for the first gauge is over (the simulator may fly an aircraft whose gauge does not
+    // look for a tavisk-cdu started again).
     void lookChanged() {
         std::string text = looks.mismatchText();
         lookEvent = std::make_shared<const std::string>(
             std::string("event: look\ndata: {\"keys\":\"") + lookName(looks.keys()) +
-            "\",\"gauge\":\"" + lookName(looks.gauge()) + "\",\"forced\":" +
-            (looks.forced() ? "true" : "false") + ",\"hadGauge\":" + (hadGauge ? "true" : "false") +
-            ",\"mismatch\":\"" + text + "\"}\n\n");
+            "\",\"gauge\":\"" + lookName(looks.gauge()) +
+            "\",\"forced\":" + (looks.forced() ? "true" : "false") +
+            ",\"hadGauge\":" + (hadGauge ? "true" : "false") + ",\"mismatch\":\"" + text +
+            "\",\"gaugeLate\":" + (gaugeLate && !hadGauge ? "true" : "false") + "}\n\n");
         ++lookVersion;
     }
 
@@ -163,6 +173,9 @@ struct WebServer::State {
     void pairedFrom(const std::string& peer);
     std::vector<std::string> pairingAddresses(const std::string& code) const;
     void announce();
+    void takeAddresses();
+    void watchAddresses(const std::shared_ptr<State>& self);
+    void arrivedAt(const asio::ip::address& local);
     // What forgetting came to: whether the old key pairs nothing now, and whether that lasts
     // past the server's end (the new key is kept).
     struct Forgetting {
@@ -195,8 +208,10 @@ struct WebServer::State {
         if (isLoopbackHost(host)) {
             return true;
         }
-        return !loopbackOnly && std::find(options.ownHosts.begin(), options.ownHosts.end(), host) !=
-                                    options.ownHosts.end();
+        return !loopbackOnly &&
+               (std::find(options.ownHosts.begin(), options.ownHosts.end(), host) !=
+                    options.ownHosts.end() ||
+                std::find(addresses.begin(), addresses.end(), host) != addresses.end());
     }
 };
 

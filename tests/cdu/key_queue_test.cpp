@@ -47,4 +47,29 @@ TEST(CduKeyQueue, SourcesAreBoundedAndTheTerminalNeverRefused) {
     EXPECT_TRUE(queue.takeAll().empty());
 }
 
+// A browser's key that waited past the bound for a gauge that took none (stopped, or not
+// reading) is not sent later; the keys of its turn that are fresh still go, in order, and the
+// terminal's go however long they waited.
+TEST(CduKeyQueue, ABrowsersKeyThatWaitedTooLongIsNotSent) {
+    using namespace std::chrono_literals;
+    const KeyQueue::Clock::time_point t0{};
+    KeyQueue queue;
+    EXPECT_TRUE(queue.push("192.0.2.5", "OLD1", t0));
+    EXPECT_TRUE(queue.push("192.0.2.5", "OLD2", t0 + 500ms));
+    queue.pushAlways("terminal", "T");
+    EXPECT_TRUE(queue.push("192.0.2.6", "EDGE", t0 + 1s));
+    EXPECT_TRUE(queue.push("192.0.2.5", "NEW", t0 + 2900ms));
+    // At t0 + 3 s: OLD1 and OLD2 waited 3 and 2.5 s; EDGE exactly the bound.
+    EXPECT_EQ(queue.takeAll(t0 + 3s), (std::vector<std::string>{"T", "EDGE", "NEW"}));
+    EXPECT_EQ(queue.takeDropped(), 2u);
+    EXPECT_EQ(queue.takeDropped(), 0u);
+    EXPECT_TRUE(queue.empty());
+    // A share freed by dropping takes keys again.
+    for (std::size_t i = 0; i < KeyQueue::kShare; ++i) {
+        EXPECT_TRUE(queue.push("192.0.2.5", "K", t0 + 3s));
+    }
+    EXPECT_EQ(queue.takeAll(t0 + 3s).size(), KeyQueue::kShare);
+    EXPECT_EQ(queue.takeDropped(), 0u);
+}
+
 }  // namespace

@@ -79,6 +79,7 @@
 
   const NO_GAUGE = 'NO LINK TO THE SIMULATOR';
   const WAITING = 'WAITING FOR THE SIMULATOR';
+  const NO_GAUGE_YET = 'NO GAUGE SINCE TAVISK-CDU STARTED';
   const NO_SERVER = 'NO LINK TO TAVISK-CDU';
 
   function makeKey(parent, entry, className, area) {
@@ -418,7 +419,9 @@
     server: 'connecting', // connecting, open, reconnecting, unreachable, unpaired, stale
     silent: false, // nothing heard for SILENT_MS
     gauge: false,
-    looks: { keys: look, gauge: '', forced: false, hadGauge: false, mismatch: '' },
+    looks: {
+      keys: look, gauge: '', forced: false, hadGauge: false, mismatch: '', gaugeLate: false,
+    },
   };
   // Only a live link shows the screen as it is and takes keys: a key pressed while the screen
   // is marked stale is refused, never kept to be sent later.
@@ -457,6 +460,14 @@
         + `gauge), or load an aircraft with the ${LOOKS[s.looks.keys].name} gauge.`];
     }
     if (!s.gauge || !s.looks.gauge) {
+      if (!s.looks.hadGauge && s.looks.gaugeLate) {
+        // What the console says 15 s after the start, in the pilot's words.
+        return [NO_GAUGE_YET, 'If the simulator is already flying the aircraft, tavisk-cdu was '
+          + 'started again during the flight and the gauge does not look for it: load the '
+          + 'aircraft again. To have the CDU come back by itself next time, turn on Reconnect '
+          + '(in the setup program, or open reconnect.reg). Otherwise start the simulator and '
+          + 'load an aircraft that has the Tavisk gauge.'];
+      }
       if (!s.looks.hadGauge || (!s.gauge && !s.looks.keys)) {
         return [WAITING, 'Start the simulator and load an aircraft that has the Tavisk gauge.'];
       }

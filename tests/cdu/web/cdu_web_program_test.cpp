@@ -85,6 +85,36 @@ TEST(CduWebProgram, BrowsersShowTheGaugesPagesAndSendItsKeys) {
     EXPECT_EQ(cdu.status, 0);
 }
 
+// A tavisk-cdu started again during a flight, without Reconnect, waits for a gauge that never
+// comes: when the console says so (15 s after the start) the browsers are told too, so that the
+// tablet gives the same advice; the first gauge takes it back.
+TEST(CduWebProgram, BrowsersAreToldWhenNoGaugeCameAfterTheStart) {
+    const auto started = std::chrono::steady_clock::now();
+    CduProgram cdu({"--once", "--exit-after", "60", "--web", "0"}, CduProgram::Input::Empty);
+    int web = cdu.webPort();
+    ASSERT_GT(web, 0) << cdu.errorText();
+    EventStream browser(web);
+    std::size_t at = browser.waitFor("\"hadGauge\":false,\"mismatch\":\"\",\"gaugeLate\":false}");
+    ASSERT_NE(at, std::string::npos) << browser.received();
+    at = browser.waitFor("\"hadGauge\":false,\"mismatch\":\"\",\"gaugeLate\":true}", at);
+    ASSERT_NE(at, std::string::npos) << browser.received();
+    EXPECT_GE(std::chrono::steady_clock::now() - started, std::chrono::seconds(15));
+    EXPECT_NE(cdu.errorText().find("tavisk-cdu: no gauge has connected yet."), std::string::npos)
+        << cdu.errorText();
+    // A browser that comes now is told at once.
+    EventStream later(web);
+    EXPECT_NE(later.waitFor("\"gaugeLate\":true}"), std::string::npos) << later.received();
+
+    ASSERT_TRUE(cdu.connect());
+    ASSERT_TRUE(cdu.send(airbusPage("MENU") + '\0'));
+    EXPECT_NE(browser.waitFor("\"hadGauge\":true,\"mismatch\":\"\",\"gaugeLate\":false}", at),
+              std::string::npos)
+        << browser.received();
+    cdu.hangUp();
+    cdu.finish();
+    EXPECT_EQ(cdu.status, 0);
+}
+
 // Started from a script, a shortcut or a service, the input is closed from the start: the web
 // CDU stays until its time is up.
 TEST(CduWebProgram, AClosedInputDoesNotEndTheWebCdu) {

@@ -32,7 +32,7 @@ std::string lookEvent(const std::string& keys, const std::string& gauge, bool fo
     return std::string("event: look\ndata: {\"keys\":\"") + keys + "\",\"gauge\":\"" + gauge +
            "\",\"forced\":" + (forced ? "true" : "false") +
            ",\"hadGauge\":" + (hadGauge ? "true" : "false") + ",\"mismatch\":\"" + mismatch +
-           "\"}\n\n";
+           "\",\"gaugeLate\":false}\n\n";
 }
 
 // A server started with a look or none, whose sink takes every key.

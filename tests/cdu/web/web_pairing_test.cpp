@@ -709,11 +709,19 @@ TEST_F(CduWebPairedTablet, ThePairingPageAnswersOnlyLoopbackNames) {
         for (const auto& [method, path] : pages) {
             HttpAnswer answer = web->local(method, path, headers);
             EXPECT_EQ(answer.status, 403) << method << " " << path << " as " << host;
-            EXPECT_EQ(answer.body,
-                      "the pairing page opens only by this computer's loopback "
-                      "address: http://127.0.0.1" +
-                          port + "/pair\n")
-                << path;
+            const std::string said =
+                "the pairing page opens only by this computer's loopback address: "
+                "http://127.0.0.1" +
+                port + "/pair";
+            if (path == "/pair") {
+                // The page a person opens is a page that says so, at a phone's width.
+                EXPECT_EQ(answer.header("Content-Type"), "text/html; charset=utf-8");
+                EXPECT_NE(answer.body.find("<p>" + said + ".</p>"), std::string::npos)
+                    << answer.body;
+                EXPECT_NE(answer.body.find("name=\"viewport\""), std::string::npos);
+            } else {
+                EXPECT_EQ(answer.body, said + "\n") << path;
+            }
         }
         // The CDU itself answers by that name.
         EXPECT_EQ(web->local("GET", "/", headers).status, 200) << host;

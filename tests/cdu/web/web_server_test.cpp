@@ -23,11 +23,11 @@ namespace {
 using namespace std::chrono_literals;
 using cdu::KeyResult;
 using cdu::Look;
+using cdutest::airbusPage;
 using cdutest::EventStream;
 using cdutest::Headers;
 using cdutest::HttpAnswer;
 using cdutest::RawConnection;
-using cdutest::airbusPage;
 using cdutest::repeat;
 
 // A server of one look whose key sink records the words and answers as told.
@@ -200,6 +200,48 @@ TEST(CduWebServer, AnswersSeveralRequestsOnOneConnection) {
     EXPECT_EQ(answers.substr(0, 12), "HTTP/1.1 204") << answers;
     EXPECT_NE(answers.find("\r\n\r\nHTTP/1.1 204"), std::string::npos) << answers;
     EXPECT_EQ(web.received(), (std::vector<std::string>{"A", "B"}));
+}
+
+// A key whose browser gave up (closed its connection) before a held-up server read it is not
+// queued: the server's thread is held in the sink by a first key, as a stopped tavisk-cdu is.
+TEST(CduWebServer, AKeyWhoseBrowserGaveUpIsNotQueued) {
+    std::mutex m;
+    std::condition_variable changed;
+    bool held = false;
+    bool release = false;
+    std::vector<std::string> words;
+    cdu::WebServer server(Look::Airbus, [&](const std::string& word, const std::string&) {
+        std::unique_lock<std::mutex> lock(m);
+        words.push_back(word);
+        if (word == "A") {
+            held = true;
+            changed.notify_all();
+            changed.wait_for(lock, 20s, [&] { return release; });
+        }
+        return KeyResult::Queued;
+    });
+    std::string error;
+    ASSERT_TRUE(server.start({"127.0.0.1", 0}, error)) << error;
+    const int port = server.port();
+    std::thread first([&] { EXPECT_EQ(cdutest::post(port, "A").status, 204); });
+    {
+        std::unique_lock<std::mutex> lock(m);
+        ASSERT_TRUE(changed.wait_for(lock, 20s, [&] { return held; }));
+    }
+    {
+        cdutest::RawConnection gaveUp(port);
+        ASSERT_TRUE(gaveUp.send(cdutest::requestText(port, "POST", "/key", {}, "B")));
+    }  // closed before the server could read it
+    {
+        std::lock_guard<std::mutex> lock(m);
+        release = true;
+        changed.notify_all();
+    }
+    first.join();
+    EXPECT_EQ(cdutest::post(port, "C").status, 204);
+    std::this_thread::sleep_for(300ms);
+    std::lock_guard<std::mutex> lock(m);
+    EXPECT_EQ(words, (std::vector<std::string>{"A", "C"}));
 }
 
 TEST(CduWebServer, RefusesOtherSitesOnLoopback) {
