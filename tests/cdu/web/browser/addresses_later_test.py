@@ -11,7 +11,6 @@ in the work folder.
 usage: addresses_later_test.py --cdu CDU --work DIR
 """
 
-import argparse
 import http.client
 import os
 import subprocess
@@ -22,7 +21,7 @@ from selenium.webdriver.common.by import By
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import web_cdu  # noqa: E402
 from web_cdu import NETWORK_PORT as PORT  # noqa: E402
-from web_cdu import SKIPPED, Failure, NetworkCdu as Cdu, wait_until  # noqa: E402
+from web_cdu import Failure, NetworkCdu as Cdu, wait_until  # noqa: E402
 
 # TEST-NET-2: never a real host, and not among the test network's first addresses.
 GAINED = "198.51.100.7"
@@ -92,16 +91,7 @@ def check(args, work):
 
 
 def main():
-    parser = argparse.ArgumentParser()
-    parser.add_argument("--cdu", required=True)
-    parser.add_argument("--work", required=True)
-    args = parser.parse_args()
-    if not web_cdu.test_network_addresses():
-        print("SKIPPED: needs the test network (tests/cdu/web/test_network.sh, as root)")
-        return SKIPPED
-    work = os.path.abspath(args.work)
-    return web_cdu.run_check(work, lambda: check(args, work))
-
+    return web_cdu.network_test_main(lambda args, work, addresses: check(args, work))
 
 if __name__ == "__main__":
     sys.exit(main())

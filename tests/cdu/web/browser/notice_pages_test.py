@@ -11,7 +11,6 @@ stay in the work folder.
 usage: notice_pages_test.py --cdu CDU --work DIR
 """
 
-import argparse
 import http.client
 import os
 import sys
@@ -19,7 +18,7 @@ import sys
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import web_cdu  # noqa: E402
 from web_cdu import NETWORK_PORT as PORT  # noqa: E402
-from web_cdu import SKIPPED, Failure, NetworkCdu as Cdu  # noqa: E402
+from web_cdu import Failure, NetworkCdu as Cdu  # noqa: E402
 
 # A name of another site that its DNS (or a rebinding) leads to this computer.
 FOREIGN = "evil.example"
@@ -102,17 +101,7 @@ def check(args, work, addresses):
 
 
 def main():
-    parser = argparse.ArgumentParser()
-    parser.add_argument("--cdu", required=True)
-    parser.add_argument("--work", required=True)
-    args = parser.parse_args()
-    addresses = web_cdu.test_network_addresses()
-    if len(addresses) < 3:
-        print("SKIPPED: needs the test network (tests/cdu/web/test_network.sh, as root)")
-        return SKIPPED
-    work = os.path.abspath(args.work)
-    return web_cdu.run_check(work, lambda: check(args, work, addresses))
-
+    return web_cdu.network_test_main(check, addresses_needed=3)
 
 if __name__ == "__main__":
     sys.exit(main())

@@ -12,7 +12,6 @@ folder.
 usage: pairing_words_test.py --cdu CDU --work DIR
 """
 
-import argparse
 import os
 import sys
 
@@ -21,7 +20,7 @@ from selenium.webdriver.common.by import By
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import web_cdu  # noqa: E402
 from web_cdu import NETWORK_PORT as PORT  # noqa: E402
-from web_cdu import SKIPPED, Failure, NetworkCdu as Cdu, wait_until  # noqa: E402
+from web_cdu import Failure, NetworkCdu as Cdu, wait_until  # noqa: E402
 
 UNPAIRED = "This browser is not paired: open the pairing address that tavisk-cdu shows"
 STALE = "PAIRING NO LONGER VALID"
@@ -114,17 +113,8 @@ def check(args, work, own):
 
 
 def main():
-    parser = argparse.ArgumentParser()
-    parser.add_argument("--cdu", required=True)
-    parser.add_argument("--work", required=True)
-    args = parser.parse_args()
-    addresses = web_cdu.test_network_addresses()
-    if not addresses:
-        print("SKIPPED: needs the test network (tests/cdu/web/test_network.sh, as root)")
-        return SKIPPED
-    work = os.path.abspath(args.work)
-    return web_cdu.run_check(work, lambda: check(args, work, addresses[0]))
-
+    return web_cdu.network_test_main(
+        lambda args, work, addresses: check(args, work, addresses[0]))
 
 if __name__ == "__main__":
     sys.exit(main())

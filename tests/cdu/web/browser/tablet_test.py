@@ -16,7 +16,6 @@ a tap, as it says.
 usage: tablet_test.py --cdu CDU --work DIR
 """
 
-import argparse
 import os
 import signal
 import subprocess
@@ -31,7 +30,7 @@ from selenium.webdriver.common.by import By
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import web_cdu  # noqa: E402
 from web_cdu import NETWORK_PORT as PORT  # noqa: E402
-from web_cdu import SKIPPED, Failure, NetworkCdu as Cdu, wait_until  # noqa: E402
+from web_cdu import Failure, NetworkCdu as Cdu, wait_until  # noqa: E402
 
 CONNECTED = "Airbus gauge connected"
 LOST = "link to tavisk-cdu lost, reconnecting"
@@ -325,17 +324,8 @@ def check(args, work, own):
 
 
 def main():
-    parser = argparse.ArgumentParser()
-    parser.add_argument("--cdu", required=True)
-    parser.add_argument("--work", required=True)
-    args = parser.parse_args()
-    addresses = web_cdu.test_network_addresses()
-    if not addresses:
-        print("SKIPPED: needs the test network (tests/cdu/web/test_network.sh, as root)")
-        return SKIPPED
-    work = os.path.abspath(args.work)
-    return web_cdu.run_check(work, lambda: check(args, work, addresses[0]))
-
+    return web_cdu.network_test_main(
+        lambda args, work, addresses: check(args, work, addresses[0]))
 
 if __name__ == "__main__":
     sys.exit(main())

@@ -337,6 +337,21 @@ def run_check(work, check):
     return 0
 
 
+def network_test_main(check, addresses_needed=1):
+    """The main of a test on the test network: reads --cdu and --work, skips without the network
+    (or with fewer addresses than needed), else runs check(args, work, addresses)."""
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--cdu", required=True)
+    parser.add_argument("--work", required=True)
+    args = parser.parse_args()
+    addresses = test_network_addresses()
+    if len(addresses) < addresses_needed:
+        print("SKIPPED: needs the test network (tests/cdu/web/test_network.sh, as root)")
+        return SKIPPED
+    work = os.path.abspath(args.work)
+    return run_check(work, lambda: check(args, work, addresses))
+
+
 def look_test_arguments(looks):
     """The browser tests' arguments: the stand-ins' programs, a work folder and the look."""
     parser = argparse.ArgumentParser()
