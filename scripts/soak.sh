@@ -6,8 +6,9 @@
 # restarted now and then and the gauge links again ("Reconnect" on). After every round of
 # browsers, once all have left, both programs' memory (resident), open descriptors and threads
 # are sampled; at the end each one's slope per hour is printed (least squares over the samples
-# after the first quarter of each program's life, its warm-up), and the soak fails when a slope
-# passes its bound:
+# after the first quarter of each program's life, its warm-up; each sample the least of it and its
+# neighbours, so that a connection still closing at one sample counts for nothing), and the soak
+# fails when a slope passes its bound:
 #   memory 64 MiB/h, descriptors 30/h, threads 6/h
 # A leak of one descriptor, thread or page buffer per browser, key, page or aircraft change
 # passes these many times over within minutes; a steady program stays near 0.
@@ -162,8 +163,18 @@ report() {
         return
     fi
     awk -v name="$name" '
-        { t[NR] = $1; v[1, NR] = $2 / 1024; v[2, NR] = $3; v[3, NR] = $4 }
+        { t[NR] = $1; r[1, NR] = $2 / 1024; r[2, NR] = $3; r[3, NR] = $4 }
         END {
+            # Each sample as the least of it and its neighbours: a connection still closing when
+            # a sample was taken is gone at the next, a leak stays.
+            for (k = 1; k <= 3; k++) {
+                for (i = 1; i <= NR; i++) {
+                    m = r[k, i]
+                    if (i > 1 && r[k, i - 1] < m) m = r[k, i - 1]
+                    if (i < NR && r[k, i + 1] < m) m = r[k, i + 1]
+                    v[k, i] = m
+                }
+            }
             from = int(NR / 4) + 1
             split("memory MiB,descriptors,threads", what, ",")
             split("64,30,6", bound, ",")
