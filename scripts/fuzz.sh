@@ -34,9 +34,21 @@ while IFS= read -r program; do
         [ -e "$corpus/$(basename "$seed")" ] || cp "$seed" "$corpus"/
     done
     echo "--- $name, ${seconds} s"
-    if "$program" -max_total_time="$seconds" -timeout=10 -print_final_stats=1 \
-        -artifact_prefix="$artifacts/" "$corpus" > "$build/$name.log" 2>&1; then
+    # The target's CPU time too (the children's times of the subshell): beside other work its
+    # inputs per second of wall time say more of the machine's load than of the target.
+    if (
+        # -print_funcs=0: naming each newly reached function runs the symbolizer, which took
+        # seconds of a short run.
+        "$program" -max_total_time="$seconds" -timeout=10 -print_final_stats=1 -print_funcs=0 \
+            -artifact_prefix="$artifacts/" "$corpus" > "$build/$name.log" 2>&1 || exit $?
+        times > "$build/$name.times"
+    ); then
         grep -E "stat::number_of_executed_units|stat::average_exec_per_sec|stat::peak_rss_mb" "$build/$name.log" || true
+        executed=$(awk -F: '/^stat::number_of_executed_units/ { print $4 + 0 }' "$build/$name.log")
+        awk -v name="$name" -v n="${executed:-0}" 'NR == 2 { t = 0
+            for (i = 1; i <= 2; i++) { split($i, p, /[ms]/); t += p[1] * 60 + p[2] }
+            if (t > 0) printf "%s: %d inputs in %.1f s of CPU, %.0f inputs per CPU second\n", name, n, t, n / t }' \
+            "$build/$name.times" || true
     else
         tail -n 40 "$build/$name.log"
         echo "fuzz: $name FAILED, reproducer in $artifacts/, whole log in $build/$name.log"

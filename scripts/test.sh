@@ -134,7 +134,7 @@ wait_beside() {
             "${cpu_used:-0}" $((begun - started)))")
         if [ "$rc" -eq 0 ]; then
             say "$name: passed in $((ended - begun)) s"
-            grep -E "tests passed|under Wine:|latency|suites run|^--- |stat::number_of_executed|stat::average_exec|^soak: " \
+            grep -E "tests passed|under Wine:|latency|suites run|^--- |stat::number_of_executed|stat::average_exec|inputs per CPU second|^soak: " \
                 "build/logs/$name.log" || true
         else
             echo "----- build/logs/$name.log"

@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <mutex>
@@ -43,6 +44,19 @@ class FedLink : public Base {
     ~FedLink() override { this->stop(); }
     using Base::onChunk;
     using Base::onHeldTimeout;
+
+    // A page request is answered after a pause of half a second, a rule of timing alone; the
+    // fuzzer takes the answer at once, or half its inputs would be spent waiting.
+    void onReceive(const char* text) override {
+        if (std::strncmp(text, "req_page", 8) != 0) {
+            Base::onReceive(text);
+            return;
+        }
+        std::unique_lock<std::mutex> lock;
+        if (this->lockFmc(lock)) {
+            this->sendPage(true);
+        }
+    }
 };
 
 struct World : fuzzsupport::StandInWorld {

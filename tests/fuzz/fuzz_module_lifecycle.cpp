@@ -11,7 +11,8 @@
 //   1 frame: the next byte moves the clock on by byte / 10 s (0: a frame without time); frames
 //     after the sixteenth are ignored
 //   2 clock back by the next byte / 10 s (a situation reloaded), then a frame
-//   3 text from the server: a length byte (at most 64 taken) and as many bytes
+//   3 text from the server: a length byte (at most 64 taken) and as many bytes (a page request
+//     is not handed over)
 //   4 disconnect (the panel closes; the gauge stays loaded)
 //   5 companion block published: the next byte as its sharedMode
 //   6 companion block freed: only while no panel is connected, as its gauge goes with a panel
@@ -94,9 +95,11 @@ class Session {
         w.simulator->setSimTime(now > 0.0 ? now : 0.0);
         frame(0.0);
     }
-    // What the receive thread hands over: a whole text, as the link has cut it.
+    // What the receive thread hands over: a whole text, as the link has cut it. A page request
+    // is left out: it is answered after a pause of half a second, a rule of timing alone that
+    // would spend the fuzzer's time waiting (the key target answers it at once).
     void serverText(const std::string& text) {
-        if (gauge::activeSocket != nullptr) {
+        if (gauge::activeSocket != nullptr && text.compare(0, 8, "req_page") != 0) {
             gauge::activeSocket->onReceive(text.c_str());
         }
     }

@@ -32,8 +32,15 @@ inline uint16_t closedPort() {
 
 struct StandInWorld {
     StandInWorld() {
-        char folder[] = "/tmp/tavisk-fuzz-XXXXXX";
-        if (mkdtemp(folder) == nullptr) {
+        // In memory where the system has it: a plan export is flushed to its disk, and the
+        // fuzzer would spend most of its time waiting for the disk.
+        char inMemory[] = "/dev/shm/tavisk-fuzz-XXXXXX";
+        char onDisk[] = "/tmp/tavisk-fuzz-XXXXXX";
+        char* folder = mkdtemp(inMemory);
+        if (folder == nullptr) {
+            folder = mkdtemp(onDisk);
+        }
+        if (folder == nullptr) {
             std::abort();
         }
         root = folder;
