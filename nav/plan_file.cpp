@@ -11,6 +11,7 @@
 #include "platform/files.h"
 #include "platform/folders.h"
 #include "platform/library.h"
+#include "textutil/markup.h"
 
 namespace nav {
 
@@ -121,28 +122,7 @@ std::string defaultPlanFileName(const char* departure, const char* arrival) {
 
 std::string xmlEscaped(const char* text) {
     std::string out;
-    for (const char* c = text != nullptr ? text : ""; *c != '\0'; ++c) {
-        switch (*c) {
-            case '&':
-                out += "&amp;";
-                break;
-            case '<':
-                out += "&lt;";
-                break;
-            case '>':
-                out += "&gt;";
-                break;
-            case '"':
-                out += "&quot;";
-                break;
-            case '\'':
-                out += "&apos;";
-                break;
-            default:
-                out += *c;
-                break;
-        }
-    }
+    textutil::appendMarkupEscaped(out, text != nullptr ? text : "", true);
     return out;
 }
 

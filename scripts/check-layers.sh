@@ -13,7 +13,7 @@ cd "$root"
 # folder:level; a folder may include folders of a lower level, and itself.
 layers="platform:0 textutil:0 gauge:1 nav:2 fmc:3 airbus:4 boeing:4 serverlink:5 module:6"
 # Tools: the folders each may include besides itself.
-tools="updater:platform,textutil sim:platform,textutil,gauge cdu:platform,serverlink"
+tools="updater:platform,textutil sim:platform,textutil,gauge cdu:platform,textutil,serverlink"
 
 level_of() {
     for entry in $layers; do

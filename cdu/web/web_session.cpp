@@ -7,6 +7,7 @@
 
 #include "cdu/web/web_assets.h"
 #include "cdu/web/web_pairing.h"
+#include "textutil/markup.h"
 
 namespace cdu {
 
@@ -329,27 +330,6 @@ const char* reasonPhrase(int status) {
                            : "Service Unavailable";
 }
 
-void appendEscaped(std::string& out, std::string_view text) {
-    for (char c : text) {
-        switch (c) {
-            case '&':
-                out += "&amp;";
-                break;
-            case '<':
-                out += "&lt;";
-                break;
-            case '>':
-                out += "&gt;";
-                break;
-            case '"':
-                out += "&quot;";
-                break;
-            default:
-                out += c;
-        }
-    }
-}
-
 }  // namespace
 
 void WebSession::answer(int status, const char* reason, bool keepAlive) {
@@ -364,13 +344,13 @@ void WebSession::notice(int status, std::string_view title,
         "<!doctype html>\n<html lang=\"en\">\n<head><meta charset=\"utf-8\">"
         "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">"
         "<title>";
-    appendEscaped(page, title);
+    textutil::appendMarkupEscaped(page, title, false);
     page += " - tavisk-cdu</title></head>\n<body>\n<h1>";
-    appendEscaped(page, title);
+    textutil::appendMarkupEscaped(page, title, false);
     page += "</h1>\n";
     for (std::string_view p : paragraphs) {
         page += "<p>";
-        appendEscaped(page, p);
+        textutil::appendMarkupEscaped(page, p, false);
         page += "</p>\n";
     }
     page += "</body>\n</html>\n";
