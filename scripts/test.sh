@@ -171,11 +171,9 @@ beside install-test /usr/bin/python3 tests/installer/install_test.py --dist buil
 build mingw-x64
 beside mingw-x64-test bash scripts/wine-suites.sh mingw-x64
 
-# asan is Debian's clang; the same build makes the fuzz targets, each run briefly from its
-# corpus.
+# asan is Debian's clang; the same build makes the fuzz targets, run at the end.
 build asan
 linux_suites asan
-beside fuzz bash scripts/fuzz.sh 20
 
 build tsan
 linux_suites tsan
@@ -198,4 +196,8 @@ done < build/release/benchmarks.txt
 [ "$benchmarks" -gt 0 ] || failed "no benchmark program in build/release/benchmarks.txt"
 
 wait_beside
+# Each fuzz target briefly from its corpus, once nothing else runs: its inputs per second are then
+# the target's own, on a core of its own, not a share of a machine busy with the suites.
+step fuzz "each fuzz target for 20 s, alone"
+bash scripts/fuzz.sh 20 || failed "fuzz (reproducers in build/asan/artifacts/)"
 exit $status

@@ -35,15 +35,21 @@ bool toIndex(double value, int32_t& out) {
     return true;
 }
 
+// Byte order of two names, as strcmp, written out: the gauge looks a property up by name for
+// every value it reads, and the library's strcmp is intercepted by the sanitizers (and by the
+// fuzzer, which would take the stand-in's names for the gauge's comparisons).
+constexpr int compareNames(const char* a, const char* b) {
+    while (*a != '\0' && *a == *b) {
+        ++a;
+        ++b;
+    }
+    return static_cast<int>(static_cast<unsigned char>(*a)) -
+           static_cast<int>(static_cast<unsigned char>(*b));
+}
+
 constexpr bool propertiesSorted() {
     for (int32_t i = 1; i < kPropertyCount; ++i) {
-        const char* a = kPropertyNames[i - 1];
-        const char* b = kPropertyNames[i];
-        while (*a != '\0' && *a == *b) {
-            ++a;
-            ++b;
-        }
-        if (static_cast<unsigned char>(*a) >= static_cast<unsigned char>(*b)) {
+        if (compareNames(kPropertyNames[i - 1], kPropertyNames[i]) >= 0) {
             return false;
         }
     }
@@ -76,7 +82,7 @@ int32_t findProperty(const char* name) {
     int32_t hi = kPropertyCount;
     while (lo < hi) {
         int32_t mid = (lo + hi) / 2;
-        int c = std::strcmp(kPropertyNames[mid], name);
+        int c = compareNames(kPropertyNames[mid], name);
         if (c == 0) {
             return mid;
         }
