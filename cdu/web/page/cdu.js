@@ -709,9 +709,11 @@
   }
 
   // Keys go one after the other, so the gauge gets them in the order they were pressed. A key
-  // still waiting its turn after KEY_WAIT_MS (one before it had no answer) is dropped, and one
-  // without an answer after KEY_ANSWER_MS is given up.
+  // still waiting its turn KEY_WAIT_MS after it was pressed and after the last answer (one
+  // before it had none) is dropped, and one without an answer after KEY_ANSWER_MS is given up.
+  // Keys typed fast while answers keep coming all go, however long the burst takes to send.
   const KEY_WAIT_MS = 2000;
+  let answeredAt = -Infinity;
   function refused() {
     const why = { unpaired: 'not paired', stale: 'pairing no longer valid' }[state.server];
     showStatus(`${why || NO_SERVER}: key not sent`, 'error');
@@ -726,7 +728,7 @@
     }
     const pressedAt = performance.now();
     queue = queue.then(async () => {
-      if (!live() || performance.now() - pressedAt > KEY_WAIT_MS) {
+      if (!live() || performance.now() - Math.max(pressedAt, answeredAt) > KEY_WAIT_MS) {
         refused();
         return;
       }
@@ -739,6 +741,7 @@
           body: word,
           signal: mine.signal,
         });
+        answeredAt = performance.now();
         if (answer.ok) {
           // Taken: an older refusal on the status line is no longer true.
           showState();

@@ -693,6 +693,11 @@ def check_keyboard_map(browser, stand_ins, unit):
             wanted = ("Ctrl + " + key.upper(), shown) if how == "ctrl" else None
             if wanted and wanted not in listed:
                 raise Failure("the keyboard map lacks %s for %s: %s" % (wanted[0], shown, table))
+        # Each answer 40 ms late, as over a busy home network: the burst takes seconds to send,
+        # and every key of it still goes.
+        driver.execute_cdp_cmd("Network.enable", {})
+        driver.execute_cdp_cmd("Network.emulateNetworkConditions", {
+            "offline": False, "latency": 40, "downloadThroughput": -1, "uploadThroughput": -1})
         before = len(stand_ins.keys_received())
         for how, key, word in steps:
             actions = ActionChains(driver)
@@ -710,9 +715,12 @@ def check_keyboard_map(browser, stand_ins, unit):
         if received != expected:
             raise Failure("the keyboard sent %s, expected %s" % (received, expected))
         print("keyboard map: all %d keys of the look pressed from the keyboard in the screen "
-              "view (%d presses), the map lists each function key" % (len(unit["keys"]),
-                                                                      len(steps)))
+              "view (%d presses, each answer 40 ms late), the map lists each function key"
+              % (len(unit["keys"]), len(steps)))
     finally:
+        driver.execute_cdp_cmd("Network.emulateNetworkConditions", {
+            "offline": False, "latency": 0, "downloadThroughput": -1, "uploadThroughput": -1})
+        driver.execute_cdp_cmd("Network.disable", {})
         browser.open()
 
 

@@ -5,8 +5,8 @@ page is no secure context (plain HTTP to another address), as a pilot flies it.
 tavisk-cdu serves every address; the test plays the gauge. The link: a key refused while the
 tablet's address is gone is cleared by the next key taken; tavisk-cdu stopped (SIGSTOP) and the
 tablet's address taken away are each said within 15 s (the status line and the screen marked
-stale), and taken back within a few seconds of the link coming back; keys pressed meanwhile
-never reach the gauge; tavisk-cdu started again is found again at once. Awake: Chromium lets a
+stale), and taken back within a few seconds of the link coming back; keys pressed meanwhile, or
+queued behind one that got no answer, never reach the gauge; tavisk-cdu started again is found again at once. Awake: Chromium lets a
 video play only after a user's gesture; after a finger's tap (a WebDriver action) the page's
 keep-awake video plays muted, its time advancing; a hidden page stops it; the setting turned
 off plays nothing, also after a reload. On loopback (a secure context) the Wake Lock API keeps
@@ -35,6 +35,7 @@ from web_cdu import Failure, NetworkCdu as Cdu, wait_until  # noqa: E402
 CONNECTED = "Airbus gauge connected"
 LOST = "link to tavisk-cdu lost, reconnecting"
 NOT_SENT = "NO LINK TO TAVISK-CDU: key not sent"
+NO_ANSWER = "NO LINK TO TAVISK-CDU: no answer, key may arrive late"
 # Chromium as a tablet's browser: a video plays only after the user's gesture.
 FLAGS = ["--autoplay-policy=user-gesture-required"]
 
@@ -118,6 +119,12 @@ def check_link(cdu, tablet, address, work):
     stopped = time.monotonic()
     cdu.process.send_signal(signal.SIGSTOP)
     try:
+        # The first key gets no answer; the two behind it, still waiting for their turn more
+        # than 2 s after it was given up, are dropped and never sent.
+        tablet.press("G", "H", "I")
+        wait_until("the unanswered key given up, the two behind it dropped",
+                   lambda: NO_ANSWER in tablet.statuses_seen() and tablet.status() == NOT_SENT,
+                   timeout=12)
         wait_until("the lost link said", lambda: tablet.status() == LOST, timeout=25)
         said = time.monotonic() - stopped
         wait_until("the screen marked stale", lambda: shows_stale(tablet), timeout=2)
@@ -158,7 +165,8 @@ def check_link(cdu, tablet, address, work):
     tablet.press("F")
     wait_until("a key after the link came back", lambda: "btnA_F" in cdu.keys())
     time.sleep(2)
-    late = [k for k in cdu.keys() if k in ("btnA_A", "btnA_C", "btnA_D", "btnA_E")]
+    late = [k for k in cdu.keys() if k in ("btnA_A", "btnA_C", "btnA_D", "btnA_E", "btnA_H",
+                                           "btnA_I")]
     if late:
         raise Failure("keys pressed while the link was lost reached the gauge: %s" % late)
     print("keys pressed while the link was lost never reached the gauge: %s" % cdu.keys())
