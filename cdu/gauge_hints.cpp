@@ -15,4 +15,9 @@ const char* const kGoneHint =
     "  ended, or the aircraft with the gauge was unloaded. The gauge connects again when an\n"
     "  aircraft that has it is loaded; tavisk-cdu goes on waiting for it.";
 
+const char* const kSilentNote =
+    "SIMULATOR NOT ANSWERING: no page from the gauge for 15 s, the screen may be stale";
+
+const char* const kBackNote = "the gauge answers again";
+
 }  // namespace cdu

@@ -68,7 +68,8 @@ struct Shared {
     bool stdinDone = false;
     bool closed = false;  // the gauge's connection ended
     bool gaugeOnline = false;
-    int pages = 0;  // messages on the current connection
+    bool gaugeSilent = false;  // connected, but no answer to a page request
+    int pages = 0;             // messages on the current connection
     cdu::LookChoice looks;
 
     // Keys may go to the connected gauge: a forced look takes them from the connection on (as
@@ -274,6 +275,10 @@ int main(int argc, char** argv) {
                 if (!shared->keysGo()) {
                     return cdu::KeyResult::NoGauge;
                 }
+                // A frozen gauge would act on it when it runs again, on a screen long gone.
+                if (shared->gaugeSilent) {
+                    return cdu::KeyResult::Silent;
+                }
                 // Each browser's keys wait in a share of their own: one that floods fills
                 // only its own.
                 if (!shared->typed.push(browser, word)) {
@@ -342,6 +347,7 @@ int main(int argc, char** argv) {
                              std::move(firstBytes));
         const Clock::time_point connectedAt = Clock::now();
         Clock::time_point nextKeyAt = connectedAt;
+        cdu::PageWatch watch(connectedAt);
         bool gaugeClosed = false;
         std::unique_lock<std::mutex> lock(shared->m);
         for (;;) {
@@ -361,7 +367,27 @@ int main(int argc, char** argv) {
             bool keysDue =
                 keysGo && nextKey < options.keys.size() && Clock::now() >= nextKeyAt &&
                 (shared->pages > 0 || Clock::now() - connectedAt > std::chrono::seconds(2));
+            const cdu::PageWatch::Event heard = watch.update(shared->pages, Clock::now());
+            if (heard == cdu::PageWatch::Event::Silent || heard == cdu::PageWatch::Event::Back) {
+                shared->gaugeSilent = heard == cdu::PageWatch::Event::Silent;
+            }
             lock.unlock();
+            switch (heard) {
+                case cdu::PageWatch::Event::Ask:
+                    sendWord(connection, look, "req_page");
+                    break;
+                case cdu::PageWatch::Event::Silent:
+                case cdu::PageWatch::Event::Back: {
+                    const bool silent = heard == cdu::PageWatch::Event::Silent;
+                    display.note(silent ? cdu::kSilentNote : cdu::kBackNote);
+                    if (web) {
+                        web->gaugeSilent(silent);
+                    }
+                    break;
+                }
+                case cdu::PageWatch::Event::None:
+                    break;
+            }
             if (late > 0) {
                 display.note(std::to_string(late) +
                              (late == 1 ? " key of a browser was" : " keys of browsers were") +
@@ -378,6 +404,7 @@ int main(int argc, char** argv) {
             shared->wake.wait_for(lock, std::chrono::milliseconds(20));
         }
         shared->gaugeOnline = false;
+        shared->gaugeSilent = false;
         // Keys not sent yet were meant for this gauge, not the next one.
         shared->typed.clear();
         const bool hadLook = shared->looks.gaugeGone();

@@ -79,9 +79,14 @@ std::string WebSession::changes() {
         shownLook = now.lookVersion;
         out += *now.lookEvent;
     }
-    if (static_cast<int>(now.gauge) != shownGauge) {
-        shownGauge = now.gauge;
-        out += now.gauge ? "event: gauge\ndata: connected\n\n" : "event: gauge\ndata: waiting\n\n";
+    // 0 waiting, 1 connected, 2 connected but silent.
+    const int gauge = now.gauge ? (now.gaugeSilent ? 2 : 1) : 0;
+    if (gauge != shownGauge) {
+        shownGauge = gauge;
+        static const char* const kGaugeEvents[] = {"event: gauge\ndata: waiting\n\n",
+                                                   "event: gauge\ndata: connected\n\n",
+                                                   "event: gauge\ndata: silent\n\n"};
+        out += kGaugeEvents[gauge];
     }
     if (now.pageVersion != shownPage && now.pageEvent) {
         shownPage = now.pageVersion;

@@ -173,6 +173,7 @@ void WebServer::gaugeConnected(bool connected) {
     {
         std::lock_guard<std::mutex> lock(state->m);
         state->gauge = connected;
+        state->gaugeSilent = false;
         if (connected && !state->hadGauge) {
             state->hadGauge = true;
             state->lookChanged();
@@ -180,6 +181,14 @@ void WebServer::gaugeConnected(bool connected) {
         if (!connected && state->looks.gaugeGone()) {
             state->lookChanged();
         }
+    }
+    state->postFlush(state);
+}
+
+void WebServer::gaugeSilent(bool silent) {
+    {
+        std::lock_guard<std::mutex> lock(state->m);
+        state->gaugeSilent = silent && state->gauge;
     }
     state->postFlush(state);
 }

@@ -22,7 +22,8 @@ namespace cdu {
 
 // What became of a key word a browser sent.
 // OtherLook: the gauge has the other look than the one the word was checked against.
-enum class KeyResult { Queued, NoGauge, Busy, OtherLook };
+// Silent: the gauge is connected but answers no page request (its simulator frozen).
+enum class KeyResult { Queued, NoGauge, Busy, OtherLook, Silent };
 
 // The key that forgetting every tablet made: empty when there was no randomness for one;
 // `lasting` when it is kept for the next start, so that the old key pairs nothing again.
@@ -92,6 +93,9 @@ class WebServer {
     // Whether the gauge is connected: the browsers show it; keys are refused while it is not.
     // A gauge that goes takes its look with it; the next one tells its own.
     void gaugeConnected(bool connected);
+    // The connected gauge stopped answering (its screen may be stale), or answers again; the
+    // browsers mark the screen stale meanwhile. A gauge that goes is no longer silent.
+    void gaugeSilent(bool silent);
     // No gauge has come within the wait after the start: the browsers give the console's advice
     // (reload the aircraft, or the gauge's Reconnect setting) until one does.
     void noGaugeSinceStart();

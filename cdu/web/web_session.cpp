@@ -278,6 +278,9 @@ void WebSession::key(const std::string& word, bool keepAlive) {
         case KeyResult::Busy:
             answer(503, "too many keys waiting\n", keepAlive);
             return;
+        case KeyResult::Silent:
+            answer(503, "the simulator is not answering: key not sent\n", keepAlive);
+            return;
         case KeyResult::OtherLook:
             // The gauge changed between the check and the sink: its look is told next.
             answer(503, "the gauge has another look now: key not sent\n", keepAlive);

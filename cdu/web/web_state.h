@@ -93,6 +93,7 @@ struct WebServer::State {
     std::shared_ptr<const std::string> pageEvent;  // the current page as an event, or null
     uint64_t pageVersion = 0;                      // counts the pages shown
     bool gauge = false;
+    bool gaugeSilent = false;  // connected, but it answers no page request
     bool flushPosted = false;
     LookChoice looks;
     bool hadGauge = false;   // a gauge has connected since the start
@@ -124,12 +125,13 @@ struct WebServer::State {
         std::shared_ptr<const std::string> pageEvent;
         uint64_t pageVersion = 0;
         bool gauge = false;
+        bool gaugeSilent = false;
         std::shared_ptr<const std::string> lookEvent;
         uint64_t lookVersion = 0;
     };
     Snapshot snapshot() {
         std::lock_guard<std::mutex> lock(m);
-        return {pageEvent, pageVersion, gauge, lookEvent, lookVersion};
+        return {pageEvent, pageVersion, gauge, gaugeSilent, lookEvent, lookVersion};
     }
 
     // The look event, made anew under the mutex when what it says changed: the look of the

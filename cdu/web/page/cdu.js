@@ -81,6 +81,7 @@
   const WAITING = 'WAITING FOR THE SIMULATOR';
   const NO_GAUGE_YET = 'NO GAUGE SINCE TAVISK-CDU STARTED';
   const NO_SERVER = 'NO LINK TO TAVISK-CDU';
+  const NOT_ANSWERING = 'SIMULATOR NOT ANSWERING';
 
   function makeKey(parent, entry, className, area) {
     if (entry === null) {
@@ -419,13 +420,14 @@
     server: 'connecting', // connecting, open, reconnecting, unreachable, unpaired, stale
     silent: false, // nothing heard for SILENT_MS
     gauge: false,
+    gaugeSilent: false, // connected, but it answered no page request: its simulator is frozen
     looks: {
       keys: look, gauge: '', forced: false, hadGauge: false, mismatch: '', gaugeLate: false,
     },
   };
   // Only a live link shows the screen as it is and takes keys: a key pressed while the screen
   // is marked stale is refused, never kept to be sent later.
-  const live = () => state.server === 'open' && !state.silent;
+  const live = () => state.server === 'open' && !state.silent && !state.gaugeSilent;
   const EMPTY = { rows: [] };
   let lastPage = EMPTY;
   let bannerShown = true;
@@ -502,6 +504,8 @@
       showStatus('no connection to tavisk-cdu, trying again', 'error');
     } else if (s.looks.mismatch) {
       showStatus(`the aircraft has the ${LOOKS[s.looks.gauge].name} gauge`, 'error');
+    } else if (s.gauge && s.gaugeSilent) {
+      showStatus('simulator not answering, screen may be stale', 'error');
     } else if (s.gauge && unit && s.looks.gauge) {
       showStatus(`${unit.name} gauge connected`, 'connected');
     } else if (s.server === 'open') {
@@ -585,7 +589,8 @@
         setLook(looks.keys);
         showState();
       } else if (name === 'gauge') {
-        state.gauge = text === 'connected';
+        state.gauge = text === 'connected' || text === 'silent';
+        state.gaugeSilent = text === 'silent';
         showState();
       }
     } catch (_) {
@@ -715,7 +720,10 @@
   const KEY_WAIT_MS = 2000;
   let answeredAt = -Infinity;
   function refused() {
-    const why = { unpaired: 'not paired', stale: 'pairing no longer valid' }[state.server];
+    let why = { unpaired: 'not paired', stale: 'pairing no longer valid' }[state.server];
+    if (!why && state.server === 'open' && !state.silent && state.gaugeSilent) {
+      why = NOT_ANSWERING;
+    }
     showStatus(`${why || NO_SERVER}: key not sent`, 'error');
   }
   const KEY_ANSWER_MS = 4000;
@@ -756,6 +764,8 @@
           }
         } else if (answer.status === 503 && /gauge is not connected/.test(reason)) {
           showStatus(`${state.looks.hadGauge ? NO_GAUGE : WAITING}: key not sent`, 'error');
+        } else if (answer.status === 503 && /simulator is not answering/.test(reason)) {
+          showStatus(`${NOT_ANSWERING}: key not sent`, 'error');
         } else if (answer.status === 503 && /^The aircraft has/.test(reason)) {
           showStatus('wrong gauge: key not sent', 'error');
         } else {

@@ -115,6 +115,56 @@ TEST(CduWebProgram, BrowsersAreToldWhenNoGaugeCameAfterTheStart) {
     EXPECT_EQ(cdu.status, 0);
 }
 
+// A gauge quiet for 10 s is asked for its page; one that answers is live, one that does not
+// answer within 5 s (its simulator frozen) is said to be silent, on the console and to the
+// browsers, whose keys are refused meanwhile; its next page takes that back.
+TEST(CduWebProgram, AGaugeThatStopsAnsweringIsSaidToBeSilent) {
+    using Clock = std::chrono::steady_clock;
+    CduProgram cdu({"--once", "--exit-after", "90", "--web", "0"}, CduProgram::Input::Empty);
+    int web = cdu.webPort();
+    ASSERT_GT(web, 0) << cdu.errorText();
+    EventStream browser(web);
+    ASSERT_TRUE(cdu.connect());
+    ASSERT_TRUE(cdu.send(airbusPage("MENU") + '\0'));
+    std::size_t at = browser.waitFor("data: connected");
+    ASSERT_NE(at, std::string::npos) << browser.received();
+
+    // Quiet: asked after 10 s, and the answer keeps it live.
+    Clock::time_point quiet = Clock::now();
+    EXPECT_EQ(cdu.keys(1), std::string("req_page\0", 9));
+    EXPECT_GE(Clock::now() - quiet, std::chrono::milliseconds(9500));
+    ASSERT_TRUE(cdu.send(airbusPage("MENU") + '\0'));
+
+    // Asked again 10 s later; no answer this time.
+    quiet = Clock::now();
+    EXPECT_EQ(cdu.keys(1), std::string("req_page\0", 9));
+    EXPECT_GE(Clock::now() - quiet, std::chrono::milliseconds(9500));
+    const Clock::time_point asked = Clock::now();
+    at = browser.waitFor("data: silent", at);
+    ASSERT_NE(at, std::string::npos) << browser.received();
+    EXPECT_GE(Clock::now() - asked, std::chrono::milliseconds(4500));
+    EXPECT_NE(cdu.errorText().find("tavisk-cdu: SIMULATOR NOT ANSWERING: no page from the gauge "
+                                   "for 15 s, the screen may be stale\n"),
+              std::string::npos)
+        << cdu.errorText();
+    const cdutest::HttpAnswer refused = cdutest::post(web, "A");
+    EXPECT_EQ(refused.status, 503);
+    EXPECT_EQ(refused.body, "the simulator is not answering: key not sent\n");
+    // Nothing was sent to it meanwhile, not even another question.
+    EXPECT_FALSE(cdu.anythingWithin(300));
+
+    // It runs again: its page ends the silence, and keys go.
+    ASSERT_TRUE(cdu.send(airbusPage("DATA") + '\0'));
+    ASSERT_NE(browser.waitFor("data: connected", at), std::string::npos) << browser.received();
+    EXPECT_EQ(post(web, "A"), 204);
+    EXPECT_EQ(cdu.keys(1), std::string("btnA_A\0", 7));
+    EXPECT_NE(cdu.errorText().find("tavisk-cdu: the gauge answers again\n"), std::string::npos)
+        << cdu.errorText();
+    cdu.hangUp();
+    cdu.finish();
+    EXPECT_EQ(cdu.status, 0);
+}
+
 // Started from a script, a shortcut or a service, the input is closed from the start: the web
 // CDU stays until its time is up.
 TEST(CduWebProgram, AClosedInputDoesNotEndTheWebCdu) {

@@ -6,12 +6,13 @@ tavisk-cdu serves every address; the test plays the gauge. The link: a key refus
 tablet's address is gone is cleared by the next key taken; tavisk-cdu stopped (SIGSTOP) and the
 tablet's address taken away are each said within 15 s (the status line and the screen marked
 stale), and taken back within a few seconds of the link coming back; keys pressed meanwhile, or
-queued behind one that got no answer, never reach the gauge; tavisk-cdu started again is found again at once. Awake: Chromium lets a
-video play only after a user's gesture; after a finger's tap (a WebDriver action) the page's
-keep-awake video plays muted, its time advancing; a hidden page stops it; the setting turned
-off plays nothing, also after a reload. On loopback (a secure context) the Wake Lock API keeps
-the display on instead. Full screen from the MORE panel, and back; the keyboard map closed by
-a tap, as it says.
+queued behind one that got no answer, never reach the gauge; a gauge whose simulator froze
+(page requests unanswered) is said within 15 s and taken back by its next page; tavisk-cdu
+started again is found again at once. Awake: Chromium lets a video play only after a user's
+gesture; after a finger's tap (a WebDriver action) the page's keep-awake video plays muted, its
+time advancing; a hidden page stops it; the setting turned off plays nothing, also after a
+reload. On loopback (a secure context) the Wake Lock API keeps the display on instead. Full
+screen from the MORE panel, and back; the keyboard map closed by a tap, as it says.
 
 usage: tablet_test.py --cdu CDU --work DIR
 """
@@ -36,6 +37,8 @@ CONNECTED = "Airbus gauge connected"
 LOST = "link to tavisk-cdu lost, reconnecting"
 NOT_SENT = "NO LINK TO TAVISK-CDU: key not sent"
 NO_ANSWER = "NO LINK TO TAVISK-CDU: no answer, key may arrive late"
+FROZEN = "simulator not answering, screen may be stale"
+FROZEN_NOT_SENT = "SIMULATOR NOT ANSWERING: key not sent"
 # Chromium as a tablet's browser: a video plays only after the user's gesture.
 FLAGS = ["--autoplay-policy=user-gesture-required"]
 
@@ -170,6 +173,36 @@ def check_link(cdu, tablet, address, work):
     if late:
         raise Failure("keys pressed while the link was lost reached the gauge: %s" % late)
     print("keys pressed while the link was lost never reached the gauge: %s" % cdu.keys())
+
+
+def check_frozen_gauge(cdu, tablet, work):
+    """The gauge connected but its simulator frozen: tavisk-cdu asks it for its page after 10 s
+    without one, and with no answer 5 s later the tablet says so and marks the screen, refusing
+    keys; the gauge's next page takes it back."""
+    cdu.freeze(True)
+    frozen = time.monotonic()
+    try:
+        wait_until("the frozen simulator said", lambda: tablet.status() == FROZEN, timeout=25)
+        said = time.monotonic() - frozen
+        wait_until("the screen marked stale", lambda: shows_stale(tablet), timeout=2)
+        tablet.screenshot(os.path.join(work, "simulator-frozen.png"))
+        tablet.press("J")
+        wait_until("J refused", lambda: tablet.status() == FROZEN_NOT_SENT, timeout=5)
+    finally:
+        cdu.freeze(False)
+    resumed = time.monotonic()
+    cdu.send_page(cdu.page)
+    wait_until("the simulator back", lambda: live(tablet), timeout=10)
+    back = time.monotonic() - resumed
+    if said > 16.5 or back > 3:
+        raise Failure("the simulator frozen: said after %.1f s, taken back %.1f s after its "
+                      "page" % (said, back))
+    tablet.press("K")
+    wait_until("a key after the simulator came back", lambda: "btnA_K" in cdu.keys())
+    if "btnA_J" in cdu.keys():
+        raise Failure("a key pressed while the simulator was frozen reached it: %s" % cdu.keys())
+    print("the simulator frozen: said after %.1f s, taken back %.1f s after its page; the key "
+          "pressed meanwhile refused" % (said, back))
 
 
 def check_restart(cdu, tablet, program, work):
@@ -322,6 +355,7 @@ def check(args, work, own):
         check_full_screen(tablet)
         check_help_by_touch(tablet)
         check_link(cdu, tablet, address, work)
+        check_frozen_gauge(cdu, tablet, work)
         cdu = check_restart(cdu, tablet, args.cdu, work)
         check_hidden(tablet)
         check_wake_lock_on_loopback(work)

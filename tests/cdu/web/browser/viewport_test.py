@@ -39,7 +39,9 @@ MESSAGES = ["NO LINK TO TAVISK-CDU: key not sent", "NO LINK TO THE SIMULATOR: ke
             "not paired: key not sent", "wrong gauge: key not sent",
             "NO LINK TO TAVISK-CDU: no answer, key may arrive late",
             "link to tavisk-cdu lost, reconnecting", "no connection to tavisk-cdu, trying again",
-            "the aircraft has the Boeing gauge", "full screen refused by the browser"]
+            "the aircraft has the Boeing gauge", "full screen refused by the browser",
+            "simulator not answering, screen may be stale",
+            "SIMULATOR NOT ANSWERING: key not sent"]
 # Each line key's bar (its ::after) and the middle of the data row it acts on.
 LINE_KEY_BARS = """
 const rows = document.querySelectorAll('#screen .row');

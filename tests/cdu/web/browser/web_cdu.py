@@ -13,6 +13,7 @@ import shutil
 import signal
 import socket
 import subprocess
+import threading
 import time
 import traceback
 import urllib.request
@@ -382,8 +383,49 @@ class NetworkCdu:
             r"listening on 127\.0\.0\.1:(\d+),"), timeout=60))
         wait_until("the web CDU", lambda: self.find(r"web CDU on (http://\S+/)"), timeout=60)
         self.gauge = socket.create_connection(("127.0.0.1", gauge_port))
-        self.gauge.sendall((airbus_page("MENU") + "\0").encode())
-        self.received = b""
+        self.page = airbus_page("MENU")
+        self.gauge.sendall((self.page + "\0").encode())
+        # The gauge's side, as the gauge does it: a thread of its own reads the keys and answers
+        # each page request with the page shown; a frozen gauge (its simulator stopped) answers
+        # none.
+        self.lock = threading.Lock()
+        self.received = []
+        self.frozen = False
+        self.reader = threading.Thread(target=self._read, daemon=True)
+        self.reader.start()
+
+    def _read(self):
+        pending = b""
+        while True:
+            try:
+                data = self.gauge.recv(4096)
+            except OSError:
+                return
+            if not data:
+                return
+            pending += data
+            *texts, pending = pending.split(b"\0")
+            for text in texts:
+                if text == b"req_page":
+                    with self.lock:
+                        frozen = self.frozen
+                    if not frozen:
+                        self.send_page(self.page)
+                elif text:
+                    with self.lock:
+                        self.received.append(text.decode())
+
+    def send_page(self, page):
+        self.page = page
+        try:
+            self.gauge.sendall((page + "\0").encode())
+        except OSError:
+            pass
+
+    def freeze(self, frozen):
+        """A gauge whose simulator stopped: page requests go unanswered."""
+        with self.lock:
+            self.frozen = frozen
 
     def text(self):
         with open(self.err_path, "rb") as f:
@@ -397,16 +439,8 @@ class NetworkCdu:
 
     def keys(self):
         """Key messages the gauge received so far."""
-        self.gauge.settimeout(0.05)
-        try:
-            while True:
-                data = self.gauge.recv(4096)
-                if not data:
-                    break
-                self.received += data
-        except socket.timeout:
-            pass
-        return [k.decode() for k in self.received.split(b"\0") if k]
+        with self.lock:
+            return list(self.received)
 
     def pairing_page(self, what):
         """A request of this computer's pairing page: a new pairing code, or forgetting. It names
@@ -418,6 +452,10 @@ class NetworkCdu:
             return json.loads(answer.read())
 
     def close(self):
+        try:
+            self.gauge.shutdown(socket.SHUT_RDWR)
+        except OSError:
+            pass
         self.gauge.close()
         self.process.terminate()
         try:
