@@ -29,6 +29,13 @@ void netCleanup() {
 }
 
 bool resolveIpv4(const char* host, uint32_t& addressNetworkOrder) {
+    // A dotted address is read as it is: the resolver would read its files for it, on the
+    // simulator's thread when the gauge connects.
+    in_addr numeric{};
+    if (host != nullptr && inet_pton(AF_INET, host, &numeric) == 1) {
+        addressNetworkOrder = numeric.s_addr;
+        return true;
+    }
     addrinfo hints{};
     hints.ai_family = AF_INET;
     hints.ai_socktype = SOCK_STREAM;
