@@ -4,9 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdio>
+#include <deque>
 #include <fstream>
+#include <mutex>
 #include <random>
 #include <sstream>
 #include <string>
@@ -58,9 +62,7 @@ class CduProgram {
         netStarted = platform::netStartup(error);
     }
     ~CduProgram() {
-        if (client != platform::kInvalidSocket) {
-            platform::closeSocket(client);
-        }
+        hangUp();
         finish();
         if (netStarted) {
             platform::netCleanup();
@@ -99,7 +101,17 @@ class CduProgram {
             return false;
         }
         client = platform::openTcpSocket();
-        return platform::connectIpv4(client, loopback, static_cast<uint16_t>(port));
+        if (!platform::connectIpv4(client, loopback, static_cast<uint16_t>(port))) {
+            return false;
+        }
+        {
+            std::lock_guard<std::mutex> lock(m);
+            closed = false;
+            texts.clear();
+        }
+        stopping = false;
+        reader = std::thread([this] { read(); });
+        return true;
     }
 
     // The port of the web CDU once the program has said where it serves it, or -1.
@@ -109,24 +121,64 @@ class CduProgram {
     long long residentBytes() const { return program.residentBytes(); }
     long processId() const { return program.processId(); }
 
-    // Something came from the program within the time.
-    bool anythingWithin(int timeoutMs) { return platform::waitReadable(client, timeoutMs); }
+    // A text came from the program within the time (and is left for keys()).
+    bool anythingWithin(int timeoutMs) {
+        std::unique_lock<std::mutex> lock(m);
+        return changed.wait_for(lock, std::chrono::milliseconds(timeoutMs),
+                                [this] { return !texts.empty(); });
+    }
 
+    // Sends as the gauge; the last whole page sent is the one a page request gets.
     bool send(const std::string& bytes) {
+        std::lock_guard<std::mutex> lock(m);
+        for (char c : bytes) {
+            if (c != '\0') {
+                sending += c;
+                continue;
+            }
+            if (sending.rfind("PAGE:", 0) == 0) {
+                lastPage = sending + '\0';
+            }
+            sending.clear();
+        }
         return platform::sendBytes(client, bytes.data(), bytes.size()) ==
                static_cast<long>(bytes.size());
     }
 
-    // Reads until `count` NUL-terminated texts came, or 20 s.
+    // The next `count` NUL-terminated texts, each with its NUL, as they come (up to 20 s).
     std::string keys(int count) {
+        std::unique_lock<std::mutex> lock(m);
+        changed.wait_for(lock, 20s,
+                         [&] { return texts.size() >= static_cast<std::size_t>(count) || closed; });
         std::string got;
-        receiveUntil(client, got, [count](const std::string& text) {
-            return std::count(text.begin(), text.end(), '\0') >= count;
-        });
+        for (int i = 0; i < count && !texts.empty(); ++i) {
+            got += texts.front() + '\0';
+            texts.pop_front();
+        }
         return got;
     }
 
+    // As the gauge does, a page request is answered with the last page sent, from the gauge's
+    // side of the link; turned off, the gauge is frozen and the request is a text for keys().
+    void answerPageRequests(bool answer) {
+        std::lock_guard<std::mutex> lock(m);
+        answering = answer;
+    }
+    // Waits up to 20 s until `count` page requests have been answered; how many were.
+    int pageRequestsAnswered(int count) {
+        std::unique_lock<std::mutex> lock(m);
+        changed.wait_for(lock, 20s, [&] { return answered >= count || closed; });
+        return answered;
+    }
+
     void hangUp() {
+        if (client == platform::kInvalidSocket) {
+            return;
+        }
+        stopping = true;
+        if (reader.joinable()) {
+            reader.join();
+        }
         platform::closeSocket(client);
         client = platform::kInvalidSocket;
     }
@@ -164,7 +216,49 @@ class CduProgram {
         return token;
     }
 
+    // The gauge's receiving side: every text the program sends, but the page requests it
+    // answers, is kept for keys().
+    void read() {
+        std::string pending;
+        while (!stopping) {
+            if (!platform::waitReadable(client, 50)) {
+                continue;
+            }
+            char buffer[4096];
+            long n = platform::receiveBytes(client, buffer, sizeof buffer);
+            if (n <= 0) {
+                break;
+            }
+            pending.append(buffer, static_cast<std::size_t>(n));
+            for (std::size_t nul; (nul = pending.find('\0')) != std::string::npos;) {
+                std::string text = pending.substr(0, nul);
+                pending.erase(0, nul + 1);
+                std::lock_guard<std::mutex> lock(m);
+                if (text == "req_page" && answering && !lastPage.empty()) {
+                    platform::sendBytes(client, lastPage.data(), lastPage.size());
+                    ++answered;
+                } else {
+                    texts.push_back(std::move(text));
+                }
+                changed.notify_all();
+            }
+        }
+        std::lock_guard<std::mutex> lock(m);
+        closed = true;
+        changed.notify_all();
+    }
+
     static inline int counter = 0;
+    std::mutex m;
+    std::condition_variable changed;
+    std::deque<std::string> texts;
+    std::string sending;   // a page the test has begun to send
+    std::string lastPage;  // with its NUL
+    bool answering = true;
+    int answered = 0;
+    bool closed = false;
+    std::atomic<bool> stopping{false};
+    std::thread reader;
     std::string errors;
     testsupport::ChildProcess program;
     bool netStarted = false;

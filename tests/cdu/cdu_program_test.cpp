@@ -33,13 +33,15 @@ TEST(CduProgram, DumpsPagesAndSendsCommandLineKeysAfterTheFirstPage) {
     ASSERT_TRUE(cdu.connect());
     EXPECT_FALSE(cdu.anythingWithin(300));  // no keys before the gauge has shown a page
     ASSERT_TRUE(cdu.send(kPage + '\0'));
-    EXPECT_EQ(cdu.keys(3), std::string("btnA_A\0btnA_lsk1\0req_page\0", 26));
+    EXPECT_EQ(cdu.keys(2), std::string("btnA_A\0btnA_lsk1\0", 17));
+    // The page request went too: the gauge answered it with its page, which the dump shows.
+    EXPECT_EQ(cdu.pageRequestsAnswered(1), 1);
     // A message split across two sends is still one.
     ASSERT_TRUE(cdu.send("PAGE:MENU:A::"));
     std::this_thread::sleep_for(50ms);
     ASSERT_TRUE(cdu.send(std::string("D\0", 2)));
     cdu.hangUp();
-    EXPECT_EQ(cdu.finish(), kPage + "\nPAGE:MENU:A::D\n");
+    EXPECT_EQ(cdu.finish(), kPage + "\n" + kPage + "\nPAGE:MENU:A::D\n");
     EXPECT_EQ(cdu.status, 0);
 }
 

@@ -56,24 +56,19 @@ TEST(CduPageWatch, AsksAQuietGaugeAndSaysWhenItDoesNotAnswer) {
         Event expected;
     };
     const Step steps[] = {
-        {1, 1, Event::None},    // the first page
-        {10, 1, Event::None},   // 9 s quiet: not yet
-        {11, 1, Event::Ask},    // 10 s quiet: asked, once
-        {12, 1, Event::None},
-        {12, 2, Event::None},   // answered: the watch starts again
-        {21, 2, Event::None},
-        {22, 2, Event::Ask},
-        {26, 2, Event::None},   // 4 s without an answer
+        {1, 1, Event::None},                           // the first page
+        {10, 1, Event::None},                          // 9 s quiet: not yet
+        {11, 1, Event::Ask},                           // 10 s quiet: asked, once
+        {12, 1, Event::None},   {12, 2, Event::None},  // answered: the watch starts again
+        {21, 2, Event::None},   {22, 2, Event::Ask},
+        {26, 2, Event::None},    // 4 s without an answer
         {27, 2, Event::Silent},  // 5 s: silent
-        {40, 2, Event::None},   // not asked again while silent, nor said twice
-        {80, 2, Event::None},
-        {81, 3, Event::Back},   // a page: back
-        {82, 4, Event::None},
-        {92, 4, Event::Ask},
+        {40, 2, Event::None},    // not asked again while silent, nor said twice
+        {80, 2, Event::None},   {81, 3, Event::Back},  // a page: back
+        {82, 4, Event::None},   {92, 4, Event::Ask},
     };
     for (const Step& step : steps) {
-        EXPECT_EQ(watch.update(step.pages, t0 + std::chrono::seconds(step.seconds)),
-                  step.expected)
+        EXPECT_EQ(watch.update(step.pages, t0 + std::chrono::seconds(step.seconds)), step.expected)
             << "at " << step.seconds << " s with " << step.pages << " pages";
     }
 }

@@ -129,13 +129,13 @@ TEST(CduWebProgram, AGaugeThatStopsAnsweringIsSaidToBeSilent) {
     std::size_t at = browser.waitFor("data: connected");
     ASSERT_NE(at, std::string::npos) << browser.received();
 
-    // Quiet: asked after 10 s, and the answer keeps it live.
+    // Quiet: asked after 10 s, and the answer (the gauge's page) keeps it live.
     Clock::time_point quiet = Clock::now();
-    EXPECT_EQ(cdu.keys(1), std::string("req_page\0", 9));
+    EXPECT_EQ(cdu.pageRequestsAnswered(1), 1);
     EXPECT_GE(Clock::now() - quiet, std::chrono::milliseconds(9500));
-    ASSERT_TRUE(cdu.send(airbusPage("MENU") + '\0'));
 
-    // Asked again 10 s later; no answer this time.
+    // Asked again 10 s later; frozen, it does not answer this time.
+    cdu.answerPageRequests(false);
     quiet = Clock::now();
     EXPECT_EQ(cdu.keys(1), std::string("req_page\0", 9));
     EXPECT_GE(Clock::now() - quiet, std::chrono::milliseconds(9500));
