@@ -32,21 +32,29 @@ inline std::string readFile(const std::string& path) {
     return s.str();
 }
 
+// Appends to `text` what arrives on a socket within `waitMs`; false once the peer has closed.
+inline bool receiveSome(platform::SocketHandle socket, std::string& text, int waitMs) {
+    if (!platform::waitReadable(socket, waitMs)) {
+        return true;
+    }
+    char buffer[4096];
+    long n = platform::receiveBytes(socket, buffer, sizeof buffer);
+    if (n <= 0) {
+        return false;
+    }
+    text.append(buffer, static_cast<std::size_t>(n));
+    return true;
+}
+
 // Appends what arrives on a socket to `text` until done(text) holds, the peer closes or 20 s
 // have passed.
 template <class Done>
 void receiveUntil(platform::SocketHandle socket, std::string& text, Done done) {
     auto end = std::chrono::steady_clock::now() + 20s;
     while (!done(text) && std::chrono::steady_clock::now() < end) {
-        if (!platform::waitReadable(socket, 100)) {
-            continue;
-        }
-        char buffer[4096];
-        long n = platform::receiveBytes(socket, buffer, sizeof buffer);
-        if (n <= 0) {
+        if (!receiveSome(socket, text, 100)) {
             break;
         }
-        text.append(buffer, static_cast<std::size_t>(n));
     }
 }
 
@@ -220,16 +228,7 @@ class CduProgram {
     // answers, is kept for keys().
     void read() {
         std::string pending;
-        while (!stopping) {
-            if (!platform::waitReadable(client, 50)) {
-                continue;
-            }
-            char buffer[4096];
-            long n = platform::receiveBytes(client, buffer, sizeof buffer);
-            if (n <= 0) {
-                break;
-            }
-            pending.append(buffer, static_cast<std::size_t>(n));
+        while (!stopping && receiveSome(client, pending, 50)) {
             for (std::size_t nul; (nul = pending.find('\0')) != std::string::npos;) {
                 std::string text = pending.substr(0, nul);
                 pending.erase(0, nul + 1);
