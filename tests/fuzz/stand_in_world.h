@@ -60,6 +60,14 @@ struct StandInWorld {
         }
     }
 
+    // The folder goes with the run (in /dev/shm it would hold memory until the next boot).
+    ~StandInWorld() {
+        std::error_code ignored;
+        std::filesystem::remove_all(root, ignored);
+    }
+    StandInWorld(const StandInWorld&) = delete;
+    StandInWorld& operator=(const StandInWorld&) = delete;
+
     // The built-in plan, with the aircraft at Seattle: every input starts from the same state.
     void startFlight() {
         gps->loadBuiltInPlan();
