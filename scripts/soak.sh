@@ -105,19 +105,29 @@ sim_pid=$!
 pids+=("$sim_pid")
 
 : > "$work/rounds"
+: > "$work/sampled"
 keys=INIT,FPLN,DATA,MENU,UP,DOWN,RADNAV,legs,rte,initref,next,prev,lsk1,lsk2,rsk1,clear,A,B,1
 /usr/bin/python3 scripts/soak_browsers.py --web 127.0.0.1:3002 --browsers 32 \
-    --seconds "$seconds" --round "$round" --keys "$keys" --ready "$work/rounds" \
+    --seconds "$seconds" --round "$round" --keys "$keys" --ready "$work/rounds" --sampled "$work/sampled" \
     > "$work/browsers.out" 2>&1 &
 browsers_pid=$!
 pids+=("$browsers_pid")
 
-# One sample of a program: seconds since the start, resident KiB, descriptors, threads.
+# One sample of a program: seconds since the start, resident KiB, descriptors, threads. The
+# browsers have left and wait for it; the descriptors are the least of three counts over 0.4 s,
+# as on a busy machine the server may not yet have closed every connection they left.
 sample() {
-    local pid=$1 at=$2 rss threads fds
+    local pid=$1 at=$2 rss threads fds count i
     rss=$(awk '/^VmRSS:/ { print $2 }' "/proc/$pid/status" 2> /dev/null) || return 1
     threads=$(awk '/^Threads:/ { print $2 }' "/proc/$pid/status" 2> /dev/null) || return 1
-    fds=$(ls "/proc/$pid/fd" 2> /dev/null | wc -l)
+    fds=
+    for i in 1 2 3; do
+        [ "$i" -eq 1 ] || sleep 0.2
+        count=$(ls "/proc/$pid/fd" 2> /dev/null | wc -l)
+        if [ -z "$fds" ] || [ "$count" -lt "$fds" ]; then
+            fds=$count
+        fi
+    done
     [ -n "$rss" ] && [ -n "$threads" ] || return 1
     echo "$at $rss $fds $threads"
 }
@@ -147,6 +157,8 @@ while kill -0 "$browsers_pid" 2> /dev/null; do
             wait "$cdu_pid" || true
             start_cdu
         fi
+        # The browsers stay away until the sample is taken.
+        echo "sampled $seen" >> "$work/sampled"
     fi
     sleep 0.5
 done

@@ -5,8 +5,9 @@ keys and leaves. Runs in rounds; between rounds every browser is gone, and the s
 programs then. Ends by itself after the time given.
 
 usage: soak_browsers.py --web HOST:PORT --browsers N --seconds S --round R --keys K1,K2,...
-       --ready FILE
-Writes "round N" to FILE after each round, once every browser of it has left.
+       --ready FILE --sampled FILE2
+Writes "round N" to FILE after each round, once every browser of it has left, and starts the
+next one once FILE2 has a line for it (the soak's sample taken).
 """
 import argparse
 import http.client
@@ -51,6 +52,19 @@ def browser(number, host, port, keys, until, counts):
         time.sleep(random.uniform(0.05, 0.5))
 
 
+def wait_sampled(path, round_number, limit=20.0):
+    """Waits until the soak has written its line for the round (at most `limit` seconds)."""
+    give_up = time.monotonic() + limit
+    while time.monotonic() < give_up:
+        try:
+            with open(path) as sampled:
+                if len(sampled.readlines()) >= round_number:
+                    return
+        except OSError:
+            pass
+        time.sleep(0.05)
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--web", required=True)
@@ -59,6 +73,7 @@ def main():
     parser.add_argument("--round", type=float, default=10.0)
     parser.add_argument("--keys", required=True)
     parser.add_argument("--ready", required=True)
+    parser.add_argument("--sampled", required=True)
     options = parser.parse_args()
     host, port = options.web.rsplit(":", 1)
     keys = [k for k in options.keys.split(",") if k]
@@ -81,7 +96,9 @@ def main():
             return 1
         with open(options.ready, "a") as ready:
             ready.write("round %d\n" % round_number)
-        time.sleep(1.0)
+        # Quiet until the soak has taken its sample: on a busy machine it may come late, and a
+        # sample of the next round's connections would pass for growth.
+        wait_sampled(options.sampled, round_number)
     print("soak browsers: " + ", ".join("%s: %d" % kv for kv in sorted(counts.items())))
     return 0
 
