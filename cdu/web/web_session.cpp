@@ -238,6 +238,28 @@ void WebSession::release() {
     }
 }
 
+namespace {
+
+// Why a key the sink did not queue was refused, in the words the page reads.
+const char* refusal(KeyResult result) {
+    switch (result) {
+        case KeyResult::NoGauge:
+            return "the gauge is not connected\n";
+        case KeyResult::Busy:
+            return "too many keys waiting\n";
+        case KeyResult::Silent:
+            return "the simulator is not answering: key not sent\n";
+        case KeyResult::OtherLook:
+            // The gauge changed between the check and the sink: its look is told next.
+            return "the gauge has another look now: key not sent\n";
+        case KeyResult::Queued:
+            break;
+    }
+    return "key not sent\n";
+}
+
+}  // namespace
+
 void WebSession::key(const std::string& word, bool keepAlive) {
     std::optional<Look> look;
     std::string mismatch;
@@ -248,7 +270,7 @@ void WebSession::key(const std::string& word, bool keepAlive) {
     }
     if (!look) {
         // No gauge has told its look yet, so none is connected to take a key.
-        answer(503, "the gauge is not connected\n", keepAlive);
+        answer(503, refusal(KeyResult::NoGauge), keepAlive);
         return;
     }
     if (!mismatch.empty()) {
@@ -266,26 +288,14 @@ void WebSession::key(const std::string& word, bool keepAlive) {
         close();
         return;
     }
-    switch (state.sink(word, peer)) {
-        case KeyResult::Queued:
-            send(std::string("HTTP/1.1 204 No Content\r\nCache-Control: no-store\r\n") +
-                     kSecurityHeaders + (keepAlive ? "" : "Connection: close\r\n") + "\r\n",
-                 keepAlive);
-            return;
-        case KeyResult::NoGauge:
-            answer(503, "the gauge is not connected\n", keepAlive);
-            return;
-        case KeyResult::Busy:
-            answer(503, "too many keys waiting\n", keepAlive);
-            return;
-        case KeyResult::Silent:
-            answer(503, "the simulator is not answering: key not sent\n", keepAlive);
-            return;
-        case KeyResult::OtherLook:
-            // The gauge changed between the check and the sink: its look is told next.
-            answer(503, "the gauge has another look now: key not sent\n", keepAlive);
-            return;
+    const KeyResult result = state.sink(word, peer);
+    if (result == KeyResult::Queued) {
+        send(std::string("HTTP/1.1 204 No Content\r\nCache-Control: no-store\r\n") +
+                 kSecurityHeaders + (keepAlive ? "" : "Connection: close\r\n") + "\r\n",
+             keepAlive);
+        return;
     }
+    answer(503, refusal(result), keepAlive);
 }
 
 // A browser that gave up waiting for its key's answer closed the connection; a server that was

@@ -102,6 +102,14 @@ def refused_meanwhile(cdu, tablet, words):
             raise Failure("%s reached the gauge while the link was lost" % word)
 
 
+def said_and_taken_back(what, said, back, when):
+    """A lost link said within 16 s and taken back within 5 s of `when`."""
+    report = "%s: said after %.1f s, taken back %.1f s after %s" % (what, said, back, when)
+    if said > 16 or back > 5:
+        raise Failure(report)
+    print(report)
+
+
 def check_link(cdu, tablet, address, work):
     # A key refused in a blip shorter than the silence; the next key taken clears the refusal.
     address.down()
@@ -138,11 +146,7 @@ def check_link(cdu, tablet, address, work):
     resumed = time.monotonic()
     wait_until("the link back", lambda: live(tablet), timeout=15)
     back = time.monotonic() - resumed
-    if said > 16 or back > 5:
-        raise Failure("tavisk-cdu stopped: said after %.1f s, taken back %.1f s after it ran "
-                      "again" % (said, back))
-    print("tavisk-cdu stopped: said after %.1f s, taken back %.1f s after it ran again"
-          % (said, back))
+    said_and_taken_back("tavisk-cdu stopped", said, back, "it ran again")
 
     # The tablet's link down for 20 s.
     gone = time.monotonic()
@@ -158,11 +162,7 @@ def check_link(cdu, tablet, address, work):
     returned = time.monotonic()
     wait_until("the link back", lambda: live(tablet), timeout=15)
     back = time.monotonic() - returned
-    if said > 16 or back > 5:
-        raise Failure("the tablet's link down: said after %.1f s, taken back %.1f s after it "
-                      "came back" % (said, back))
-    print("the tablet's link down: said after %.1f s, taken back %.1f s after it came back"
-          % (said, back))
+    said_and_taken_back("the tablet's link down", said, back, "it came back")
 
     # Nothing pressed meanwhile arrives late.
     tablet.press("F")
